@@ -1,0 +1,143 @@
+#include "framework/dialog.h"
+
+#include <string>
+
+#include "framework/creation_hook.h"
+#include "framework/resources.h"
+
+namespace zeva {
+
+Dialog::~Dialog() {
+  if (IsWindow()) DestroyWindow();
+}
+
+// The dialog's own procedure handles nothing: the framework's subclass sits in
+// front of the dialog manager's procedure and answers messages there, so a
+// handler's result is the message's result (no DWLP_MSGRESULT).
+INT_PTR CALLBACK Dialog::DialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+bool Dialog::CreateFromTemplate(HWND owner) {
+  if (hwnd()) return false;
+  HINSTANCE instance = ResourceInstance();
+  HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(template_id_), MAKEINTRESOURCEW(5));
+  if (!found) return false;
+  HGLOBAL loaded = ::LoadResource(instance, found);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return false;
+  ended_ = false;
+  result_ = -1;
+  HWND created;
+  {
+    CreationHook hook(this);
+    created = ::CreateDialogIndirectParamW(instance, static_cast<const DLGTEMPLATE*>(data), owner,
+                                           &Dialog::DialogProc, 0);
+  }
+  return created && created == hwnd();
+}
+
+bool Dialog::Create(HWND owner) { return CreateFromTemplate(owner); }
+
+INT_PTR Dialog::DoModal(HWND owner) {
+  if (in_modal_loop_) return -1;
+  // Set before creation: an EndDialog from OnInitDialog ends the loop before it starts.
+  in_modal_loop_ = true;
+  if (!CreateFromTemplate(owner)) {
+    in_modal_loop_ = false;
+    return -1;
+  }
+  HWND dialog = hwnd();
+  // As DialogBox does: the owner's top-level window takes no input meanwhile.
+  HWND top_owner = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+  bool reenable_owner = top_owner && ::IsWindowEnabled(top_owner);
+  if (reenable_owner) ::EnableWindow(top_owner, FALSE);
+  if (!ended_ && ::IsWindow(dialog) && !::IsWindowVisible(dialog)) {
+    ::ShowWindow(dialog, SW_SHOWNORMAL);
+  }
+  MSG msg;
+  while (!ended_ && ::IsWindow(dialog)) {
+    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      // WM_QUIT ends the loop and goes on to the loop outside.
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) break;
+    bool handled = false;
+    try {
+      handled = PreTranslateMessage(msg);
+    } catch (...) {
+      handled = false;
+    }
+    if (handled) continue;
+    if (::IsWindow(dialog) && ::IsDialogMessageW(dialog, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  in_modal_loop_ = false;
+  // The owner is enabled before the dialog goes, so activation returns to it.
+  if (reenable_owner) ::EnableWindow(top_owner, TRUE);
+  if (::IsWindow(dialog)) {
+    if (owner && ::GetActiveWindow() == dialog) ::SetActiveWindow(top_owner);
+    ::DestroyWindow(dialog);
+  }
+  return result_;
+}
+
+void Dialog::EndDialog(INT_PTR result) {
+  result_ = result;
+  ended_ = true;
+  if (in_modal_loop_) {
+    // Wakes the loop up if it is waiting in GetMessage.
+    ::PostMessageW(hwnd(), WM_NULL, 0, 0);
+  } else if (IsWindow()) {
+    DestroyWindow();
+  }
+}
+
+bool Dialog::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  switch (message) {
+    case WM_INITDIALOG:
+      result = OnInitDialog();
+      return true;
+    case WM_COMMAND:
+      // Menu items and accelerators (lparam 0) and button clicks; other
+      // notifications of controls that happen to carry these ids are not commands.
+      if (lparam != 0 && HIWORD(wparam) != BN_CLICKED) return false;
+      if (LOWORD(wparam) == IDOK) {
+        OnOK();
+        result = 0;
+        return true;
+      }
+      if (LOWORD(wparam) == IDCANCEL) {
+        OnCancel();
+        result = 0;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void Dialog::OnFinalMessage() { ended_ = true; }
+
+Text Dialog::ItemText(UINT id) const {
+  HWND item = Item(id);
+  int length = item ? ::GetWindowTextLengthW(item) : 0;
+  if (length <= 0) return {};
+  std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
+  int copied = ::GetWindowTextW(item, buffer.data(), length + 1);
+  buffer.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return Text(FromWin(buffer));
+}
+
+bool Dialog::SetItemText(UINT id, TextView text) const {
+  std::wstring value(WinView(text));
+  return ::SetDlgItemTextW(hwnd(), static_cast<int>(id), value.c_str()) != FALSE;
+}
+
+void Dialog::FocusItem(UINT id) const {
+  if (HWND item = Item(id)) ::SetFocus(item);
+}
+
+}  // namespace zeva
