@@ -138,7 +138,7 @@ def put_text(img, text, fnt, colour, box, align="center", shadow=None, dx=0, dy=
     ink = text_ink(text, fnt)
     x0, y0, x1, y1 = box
     if align == "center":
-        x = x0 + (x1 - x0 - ink.width) // 2 + ((x1 - x0 - ink.width) % 2 and 1 or 0) * 0
+        x = x0 + (x1 - x0 - ink.width) // 2
     else:
         x = x0
     y = y0 + (y1 - y0 - ink.height + 1) // 2
@@ -303,12 +303,11 @@ def left_cap(words, width):
     mark = brand_mark(20)
     img.paste(mark, (5, 3), mark)
     x, y, w, h = put_text(img, "ZEVA", f_square(16), (255, 255, 255), (32, 3, 200, 24),
-                          align="left", shadow=(8, 9, 12))
+                          align="left")
     x2 = x + w + 8
     # a thin accent bar between the word mark and the product name
     d.line([(x2, 9), (x2, 18)], fill=ACCENT)
-    put_text(img, words, f_bold(12), (176, 186, 202), (x2 + 8, 3, 200, 24), align="left",
-             shadow=(8, 9, 12))
+    put_text(img, words, f_bold(12), (176, 186, 202), (x2 + 8, 3, 200, 24), align="left")
     return img
 
 
@@ -387,7 +386,6 @@ def caption_button(kind, state):
         face = vgradient(n, n, face_top, face_bottom)
         mask = rounded_mask(n, n, 3, inset=0.5)
         img.paste(face, (0, 0), mask)
-        edge_mask = Image.new("L", (n, n), 0)
         if state == 2:
             # a one-pixel light rim at the top edge of the hover face
             rim = ss_mask(n, n, lambda d, s: d.rounded_rectangle(
@@ -403,7 +401,6 @@ def caption_button(kind, state):
                 radius=3 * s, outline=255, width=s))
             fill_mask(img, rim, (6, 7, 10))
             off = (1, 1)
-        del edge_mask
         colour = (255, 255, 255) if kind != "NOMAL" else lighten(ACCENT_LIGHT, 0.3)
     g = Image.new("L", (n, n), 0)
     g.paste(glyph, off)
@@ -475,8 +472,7 @@ def dialog_background(w, h, title, title_font):
     d.line([(0, BAND_HEIGHT + 2), (w - 1, BAND_HEIGHT + 2)], fill=(226, 228, 232))
     mark = brand_mark(17)
     img.paste(mark, (7, 4), mark)
-    put_text(img, title, title_font, (255, 255, 255), (31, 0, w, BAND_HEIGHT), align="left",
-             shadow=(18, 21, 28))
+    put_text(img, title, title_font, (255, 255, 255), (31, 0, w, BAND_HEIGHT), align="left")
     # the bottom edge of the body: a faint rule, so the outline the dialog
     # paints has something to rest against
     d.line([(0, h - 1), (w - 1, h - 1)], fill=(232, 232, 232))
