@@ -32,9 +32,11 @@ std::string ReadAll(const std::filesystem::path& path) {
   return s.str();
 }
 
-Outcome RunAdmin(const std::vector<std::string>& args) {
+// Runs the program with its standard output and error in files (or standard
+// output into `out_file` when given).
+Outcome RunAdmin(const std::vector<std::string>& args, const std::string& out_file = {}) {
   const testing::TempDir dir;
-  const std::string out_path = (dir.path() / "out").string();
+  const std::string out_path = out_file.empty() ? (dir.path() / "out").string() : out_file;
   const std::string err_path = (dir.path() / "err").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -57,7 +59,7 @@ Outcome RunAdmin(const std::vector<std::string>& args) {
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  outcome.out = ReadAll(out_path);
+  if (out_file.empty()) outcome.out = ReadAll(out_path);
   outcome.err = ReadAll(err_path);
   return outcome;
 }
@@ -120,6 +122,11 @@ TEST(Admin, OperandBeginningWithDashFollowsDoubleDash) {
   const Outcome r = RunAdmin({"encipher", "--key", kKey, "--", "-secret"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Encipher(u"-secret", kKey) + "\n");
+}
+
+TEST(Admin, OutputThatCannotBeWrittenIsAFailure) {
+  const Outcome r = RunAdmin({"encipher", "12345678"}, "/dev/full");
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(Admin, HelpGoesToStandardOutput) {

@@ -54,18 +54,17 @@ namespace {
 
 // A console takes UTF-16 (its own code page would garble Korean); a pipe or a
 // file gets the UTF-8 bytes as they are.
-void Emit(DWORD which, FILE* file, const std::string& utf8) {
-  if (utf8.empty()) return;
+bool Emit(DWORD which, FILE* file, const std::string& utf8) {
+  if (utf8.empty()) return true;
   HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
     const zeva::Text text = zeva::Utf8ToUtf16(utf8);
     DWORD written = 0;
-    WriteConsoleW(handle, zeva::WinStr(text), DWORD(text.size()), &written, nullptr);
-    return;
+    return WriteConsoleW(handle, zeva::WinStr(text), DWORD(text.size()), &written, nullptr) &&
+           written == text.size();
   }
-  std::fwrite(utf8.data(), 1, utf8.size(), file);
-  std::fflush(file);
+  return std::fwrite(utf8.data(), 1, utf8.size(), file) == utf8.size() && std::fflush(file) == 0;
 }
 
 }  // namespace
@@ -76,9 +75,10 @@ int wmain(int argc, wchar_t** argv) {
   std::ostringstream out, err;
   zeva::admin::CommandIo io{out, err};
   const int status = zeva::admin::Run(args, io);
-  Emit(STD_OUTPUT_HANDLE, stdout, out.str());
+  const bool printed = Emit(STD_OUTPUT_HANDLE, stdout, out.str());
   Emit(STD_ERROR_HANDLE, stderr, err.str());
-  return status;
+  // A result that never reached its reader is no success.
+  return status == zeva::admin::kExitOk && !printed ? zeva::admin::kExitFailure : status;
 }
 
 #else
@@ -86,7 +86,10 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   zeva::admin::CommandIo io{std::cout, std::cerr};
-  return zeva::admin::Run(args, io);
+  const int status = zeva::admin::Run(args, io);
+  // A result that never reached its reader is no success.
+  std::cout.flush();
+  return status == zeva::admin::kExitOk && !std::cout ? zeva::admin::kExitFailure : status;
 }
 
 #endif
