@@ -296,11 +296,11 @@ def brand_mark(size, kind="tv"):
     return out
 
 
-def left_cap(words, width):
+def left_cap(words, width, mark_kind):
     img = caption_band(width)
     d = ImageDraw.Draw(img)
     d.point([(0, y) for y in range(CAPTION_HEIGHT)], fill=CAP_OUTLINE)
-    mark = brand_mark(20)
+    mark = brand_mark(20, mark_kind)
     img.paste(mark, (5, 3), mark)
     x, y, w, h = put_text(img, "ZEVA", f_square(16), (255, 255, 255), (32, 3, 200, 24),
                           align="left")
@@ -436,8 +436,8 @@ def border_tile(w, h, vertical):
 
 def draw_skin():
     save_bmp(caption_band(16), "skin/UL_N.bmp")
-    save_bmp(left_cap("인터넷 TV", 180), "skin/C2_N.bmp")
-    save_bmp(left_cap("자동업데이트", 190), "skin/CA_N.bmp")
+    save_bmp(left_cap("인터넷 TV", 180, "tv"), "skin/C2_N.bmp")
+    save_bmp(left_cap("자동업데이트", 190, "update"), "skin/CA_N.bmp")
     save_bmp(right_cap(), "skin/C1_N.bmp")
     save_bmp(border_tile(4, 16, True), "skin/dd.bmp")
     save_bmp(border_tile(4, 4, False), "skin/BB.bmp")
@@ -560,7 +560,7 @@ def arrow_button(direction, state):
     else:
         cols = [(3, 2, 6), (2, 3, 5), (1, 4, 4)]
     if state == "pressed":
-        cols = [(x + (1 if direction == "right" else 0), a, b) for x, a, b in cols]
+        cols = [(x + 1, a, b) for x, a, b in cols]
     for x, a, b in cols:
         d.line([(x, a + dy), (x, b + dy)], fill=arrow)
     return img
