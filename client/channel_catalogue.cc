@@ -1,0 +1,53 @@
+#include "client/channel_catalogue.h"
+
+#include "client/xml_document.h"
+
+namespace zeva {
+
+void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryList& channels,
+                          const CipherKey& key, std::string* xml_error) {
+  // The path stays UTF-16 all the way to the file system: a program directory
+  // with characters outside the ANSI code page must still be found.
+  CXmlDocument document;
+  document.LoadFile(path);
+  if (xml_error) *xml_error = document.LastErrorText();
+
+  // A failed load leaves an empty document, on which every search fails.
+  int32_t group_count = 0;
+  while (document.FindChildElement("groups")) {
+    document.EnterElement();
+    while (document.FindChildElement("group")) {
+      auto group = std::make_unique<ChannelGroup>();
+      group->id = group_count;
+      group->name = Utf8ToUtf16(document.GetChildAttribute("name"));
+      groups.push_back(std::move(group));
+
+      document.EnterElement();
+      while (document.FindChildElement("channel")) {
+        auto channel = std::make_unique<ChannelEntry>();
+        channel->id = Utf8ToUtf16(document.GetChildAttribute("id"));
+        document.EnterElement();
+        channel->group_id = group_count;
+        // Each lookup starts after the last child found: the file lists name,
+        // vip and sop_address in this order.
+        if (document.FindChildElement("name")) channel->name = Utf8ToUtf16(document.GetChildText());
+        if (document.FindChildElement("vip")) channel->vip = Utf8ToUtf16(document.GetChildText());
+        if (document.FindChildElement("sop_address")) {
+          document.EnterElement();
+          if (document.FindChildElement("item")) {
+            const Text digits = Utf8ToUtf16(document.GetChildText());
+            if (!digits.empty()) channel->stream_address = DecipherText(digits, key);
+          }
+          document.LeaveElement();
+        }
+        document.LeaveElement();
+        channels.push_back(std::move(channel));
+      }
+      document.LeaveElement();
+      ++group_count;
+    }
+    document.LeaveElement();
+  }
+}
+
+}  // namespace zeva
