@@ -22,4 +22,7 @@ struct Command {
 int RunEncipher(Args args, CommandIo& io);
 int RunDecipher(Args args, CommandIo& io);
 
+// catalogue_command.cc
+int RunCatalogue(Args args, CommandIo& io);
+
 }  // namespace zeva::admin

@@ -20,6 +20,7 @@ namespace {
 constexpr Command kCommands[] = {
     {"encipher", "encipher a text as the client stores addresses and passwords", RunEncipher},
     {"decipher", "show the text that enciphered digits stand for", RunDecipher},
+    {"catalogue", "show a catalogue file, or build one from tab-separated lines", RunCatalogue},
 };
 
 void PrintOverview(std::ostream& out) {
