@@ -1,0 +1,101 @@
+#include "client/session_start.h"
+
+#include <cstring>
+
+#include "base/file.h"
+#include "client/config.h"
+#include "client/service_request.h"
+#include "client/text_cipher.h"
+
+namespace zeva {
+namespace {
+
+constexpr char16_t kCatalogueFile[] = u"\\tvchannel.xml";
+
+Text ReadServerAddress(const SessionState& session) {
+  return DecipherText(
+      ReadConfigValue(session.program_directory, kConfigSection, u"ServerUrl", kConfigFile));
+}
+
+Text Hex(uint64_t value, int digits) {
+  Text out(size_t(digits), u'0');
+  for (int i = digits - 1; i >= 0 && value; --i, value >>= 4) {
+    out[size_t(i)] = u"0123456789abcdef"[value & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+Text MakeAcknowledgement(uint32_t r) { return Hex(r, 8) + u"0001" + Hex(uint64_t(r) + 1, 16); }
+
+// The C runtime's generator as the platform's rand() has it (seed * 214013 +
+// 2531011, 15 bits from bit 16). Any generator would do: the server checks
+// only the form of the value.
+uint32_t AcknowledgementNumber(uint32_t seed) {
+  const uint32_t next = seed * 214013u + 2531011u;
+  return ((next >> 16) & 0x7fff) % 255;
+}
+
+int AuthorizeSession(SessionState& session, const HttpGetFactory& http, uint32_t tick_count) {
+  const Text ack = MakeAcknowledgement(AcknowledgementNumber(tick_count));
+  try {
+    session.server_address = ReadServerAddress(session);
+    // The client keeps no password in its session: pwd is always empty.
+    const Text url =
+        MakeServiceUrl(session.server_address,
+                       Format(u"auth.action?um=%s&pwd=%s&type=3&ack=", session.user_name, u"")) +
+        ack;
+    CServiceRequest request(http);
+    if (!request.Open(url)) return 0;
+    char buffer[1024];
+    while (const size_t n = request.ReadChunk(buffer, sizeof buffer)) {
+      const Text text = ChunkToText(buffer, n);
+      if (auto uuid = ExtractTagValue(text, u"<Uuid>", u"</Uuid>")) session.session_id = *uuid;
+      if (HasResult(text, u"<Result>1</Result>")) {
+        request.Close();
+        return 1;
+      }
+      if (HasResult(text, u"<Result>2</Result>") || HasResult(text, u"<Result>3</Result>")) {
+        return 0;
+      }
+    }
+    return 0;
+  } catch (...) {
+    // Whatever was learnt before the failure (server address, identifier) stays.
+    return 0;
+  }
+}
+
+bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http) {
+  try {
+    const Text url = MakeServiceUrl(ReadServerAddress(session),
+                                    ReadConfigValue(session.program_directory, kConfigSection,
+                                                    u"TvProgram", kConfigFile)) +
+                     Format(u"&ack=%s00000001&lang=3", session.session_id);
+    CServiceRequest request(http);
+    if (!request.Open(url)) return false;
+    std::string catalogue;
+    int64_t received = 0;
+    // Chunks of 1023 bytes into a buffer of 1024 zeros: a zero byte ends
+    // what is kept of its chunk, the next chunk counts in full again.
+    char buffer[1024];
+    for (;;) {
+      std::memset(buffer, 0, sizeof buffer);
+      const size_t n = request.ReadChunk(buffer, sizeof buffer - 1);
+      if (n == 0) break;
+      received += int64_t(n);
+      catalogue.append(buffer, strnlen(buffer, n));
+    }
+    // An error page or a transfer cut short must not replace the catalogue
+    // of the earlier run: the user would see an empty channel list.
+    const int64_t announced = request.ContentLength();
+    if (request.Status() != 200 || (announced >= 0 && announced != received)) return false;
+    request.Close();
+    return WriteFileAtomic(session.program_directory + kCatalogueFile, catalogue);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace zeva

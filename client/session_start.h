@@ -1,0 +1,33 @@
+// The two requests that prepare a run, made once each while the main window
+// initialises: the session authorization and the channel-list download.
+#pragma once
+
+#include <cstdint>
+
+#include "base/http_get.h"
+#include "base/text.h"
+#include "client/session_state.h"
+
+namespace zeva {
+
+// The acknowledgement value of an authorization: r (0 to 254) as 8 hex
+// digits, "0001", r + 1 as 16 hex digits; always 28 lower-case digits.
+Text MakeAcknowledgement(uint32_t r);
+
+// The generator's first value after seeding it with `seed`, reduced to 0..254.
+uint32_t AcknowledgementNumber(uint32_t seed);
+
+// Sends auth.action with a new acknowledgement made from `tick_count` (the
+// system's millisecond count). Writes the deciphered ServerUrl as the server
+// address and, when an answer chunk carries one, the <Uuid> value as the
+// session identifier. 1 when a chunk said "<Result>1</Result>", else 0.
+int AuthorizeSession(SessionState& session, const HttpGetFactory& http, uint32_t tick_count);
+
+// Fetches the catalogue for the session and stores it as "tvchannel.xml" in
+// the program directory. The file is replaced only by a complete answer
+// with status 200 (an empty one included), in one step; an error page or a
+// broken transfer keeps the file of the earlier run. True when written; the
+// main window does not look at it.
+bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http);
+
+}  // namespace zeva

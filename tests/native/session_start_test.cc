@@ -1,0 +1,212 @@
+// Session authorization and the channel-list download against a scripted
+// exchange: the chunk rules, the session fields, and which answers may
+// replace the catalogue file.
+#include "client/session_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "base/file.h"
+#include "client/config.h"
+#include "client/text_cipher.h"
+#include "tests/native/scripted_http.h"
+#include "tests/native/temp_dir.h"
+
+namespace zeva::testing {
+namespace {
+
+TEST(Acknowledgement, IsAlways28DigitsOfRThen0001ThenRPlusOne) {
+  struct Case {
+    uint32_t r;
+    const char16_t* ack;
+  } cases[] = {
+      {0, u"0000000000010000000000000001"},
+      {9, u"000000090001000000000000000a"},
+      {254, u"000000fe000100000000000000ff"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakeAcknowledgement(c.r), c.ack) << c.r;
+}
+
+TEST(Acknowledgement, NumberStaysBelow255ForEveryTickCount) {
+  std::set<uint32_t> seen;
+  for (uint32_t tick : {0u, 1u, 1000u, 2147483648u, 4294967295u}) {
+    const uint32_t r = AcknowledgementNumber(tick);
+    EXPECT_LE(r, 254u) << tick;
+    seen.insert(r);
+  }
+  EXPECT_GT(seen.size(), 1u) << "the value follows the tick count";
+}
+
+class SessionStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_.program_directory = dir_.text();
+    WriteConfigValue(dir_.text(), kConfigSection, u"ServerUrl", EncipherText(u"http://svc:81/tv"),
+                     kConfigFile);
+    WriteConfigValue(dir_.text(), kConfigSection, u"TvProgram", u"program.action?type=3",
+                     kConfigFile);
+  }
+  std::string Catalogue() { return ReadFileBytes(dir_.text() + u"\\tvchannel.xml").value_or("-"); }
+  void PutEarlierCatalogue() {
+    ASSERT_TRUE(WriteFileAtomic(dir_.text() + u"\\tvchannel.xml", "earlier"));
+  }
+  // Nothing but config.ini and the catalogue: no temporary file left over.
+  std::set<std::string> Files() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  SessionState session_;
+  HttpScript script_;
+};
+
+TEST_F(SessionStartTest, AuthorizationUrlAndSessionFields) {
+  script_.body = "<Response><Uuid>abc</Uuid><Result>1</Result></Response>";
+  EXPECT_EQ(AuthorizeSession(session_, ScriptedFactory(&script_), 1000), 1);
+  EXPECT_EQ(session_.server_address, u"http://svc:81/tv");
+  EXPECT_EQ(session_.session_id, u"abc");
+  ASSERT_EQ(script_.urls.size(), 1u);
+  EXPECT_EQ(script_.urls[0], u"http://svc:81/tv/auth.action?um=&pwd=&type=3&ack=" +
+                                 MakeAcknowledgement(AcknowledgementNumber(1000)));
+  EXPECT_EQ(script_.closes, 1);
+
+  session_.user_name = u"demo";
+  AuthorizeSession(session_, ScriptedFactory(&script_), 1000);
+  EXPECT_EQ(script_.urls[1].find(u"/auth.action?um=demo&pwd=&type=3&ack="), 16u);
+}
+
+TEST_F(SessionStartTest, AnswersChunkByChunk) {
+  const std::string uuid = "<Uuid>first</Uuid>";
+  const std::string one = "<Result>1</Result>";
+  struct Case {
+    const char* what;
+    std::string body;
+    int result;
+    const char16_t* session_id;  // "earlier" when the answer gives none
+  } cases[] = {
+      {"identifier in chunk 1, result in chunk 2",
+       uuid + std::string(1024 - uuid.size(), ' ') + one, 1, u"first"},
+      {"result 1 split by the chunk boundary",
+       uuid + std::string(1024 - uuid.size() - 9, ' ') + one, 0, u"first"},
+      {"result 2 with an identifier", "<Uuid>refused</Uuid><Result>2</Result>", 0, u"refused"},
+      {"result 3", "<Result>3</Result>", 0, u"earlier"},
+      {"result 2 ends the reading", "<Result>2</Result>" + std::string(1100, ' ') + one, 0,
+       u"earlier"},
+      {"no marker", "<html>not found</html>", 0, u"earlier"},
+      {"empty", "", 0, u"earlier"},
+      {"the last identifier wins",
+       uuid + std::string(1024 - uuid.size(), ' ') + "<Uuid>second</Uuid>" + one, 1, u"second"},
+  };
+  for (const Case& c : cases) {
+    session_.session_id = u"earlier";
+    script_ = HttpScript{};
+    script_.body = c.body;
+    EXPECT_EQ(AuthorizeSession(session_, ScriptedFactory(&script_), 7), c.result) << c.what;
+    EXPECT_EQ(session_.session_id, c.session_id) << c.what;
+    EXPECT_EQ(script_.closes, 1) << c.what;
+  }
+}
+
+TEST_F(SessionStartTest, AuthorizationFailuresKeepWhatWasLearnt) {
+  session_.session_id = u"earlier";
+  script_.opens = false;
+  EXPECT_EQ(AuthorizeSession(session_, ScriptedFactory(&script_), 7), 0);
+  EXPECT_EQ(session_.server_address, u"http://svc:81/tv");
+
+  script_ = HttpScript{};
+  script_.open_throws = true;
+  EXPECT_EQ(AuthorizeSession(session_, ScriptedFactory(&script_), 7), 0);
+
+  script_ = HttpScript{};
+  script_.body = "<Uuid>new</Uuid>";
+  script_.fails_after_body = true;
+  EXPECT_EQ(AuthorizeSession(session_, ScriptedFactory(&script_), 7), 0);
+  EXPECT_EQ(session_.session_id, u"new");
+  EXPECT_EQ(script_.closes, 1) << "closed when the error unwinds";
+}
+
+TEST_F(SessionStartTest, AuthorizationWithoutServerUrlHasNoAddress) {
+  std::filesystem::remove(dir_.path() / "config.ini");
+  session_.server_address = u"stale";
+  script_.opens = false;
+  EXPECT_EQ(AuthorizeSession(session_, ScriptedFactory(&script_), 7), 0);
+  EXPECT_EQ(session_.server_address, u"");
+}
+
+TEST_F(SessionStartTest, CatalogueIsStoredByteForByte) {
+  session_.session_id = u"abc";
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += char(1 + i % 250);  // no zero byte, all 1..250
+  body += "한글";
+  script_.body = body;
+  EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_)));
+  EXPECT_EQ(Catalogue(), body);
+  ASSERT_EQ(script_.urls.size(), 1u);
+  EXPECT_EQ(script_.urls[0], u"http://svc:81/tv/program.action?type=3&ack=abc00000001&lang=3");
+  EXPECT_EQ(Files(), (std::set<std::string>{"config.ini", "tvchannel.xml"}));
+}
+
+TEST_F(SessionStartTest, ZeroByteDropsTheRestOfItsChunkOnly) {
+  std::string body(2500, 'a');
+  body[100] = '\0';
+  body[1023] = 'B';  // first byte of the second chunk of 1023
+  script_.body = body;
+  EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_)));
+  EXPECT_EQ(Catalogue(), std::string(100, 'a') + "B" + std::string(2500 - 1024, 'a'));
+}
+
+// An exchange that ends early without an error, as a connection closed
+// before the announced length.
+class ShortBodyHttp : public ScriptedHttp {
+ public:
+  using ScriptedHttp::ScriptedHttp;
+  int64_t ContentLength() const override { return 5000; }
+};
+
+TEST_F(SessionStartTest, OnlyACompleteAnswerWithStatus200ReplacesTheCatalogue) {
+  struct Case {
+    const char* what;
+    int status;
+    bool fails_after_body;
+    bool short_body;
+    bool opens;
+  } cases[] = {
+      {"404 page", 404, false, false, true},
+      {"500 page", 500, false, false, true},
+      {"connection broken", 200, true, false, true},
+      {"shorter than announced", 200, false, true, true},
+      {"no response object", 200, false, false, false},
+  };
+  for (const Case& c : cases) {
+    PutEarlierCatalogue();
+    script_ = HttpScript{};
+    script_.body = "<html>half a catalogue</html>";
+    script_.status = c.status;
+    script_.fails_after_body = c.fails_after_body;
+    script_.opens = c.opens;
+    HttpGetFactory factory = ScriptedFactory(&script_);
+    if (c.short_body) {
+      factory = [this] { return std::make_unique<ShortBodyHttp>(&script_); };
+    }
+    EXPECT_FALSE(DownloadChannelList(session_, factory)) << c.what;
+    EXPECT_EQ(Catalogue(), "earlier") << c.what;
+    EXPECT_EQ(Files(), (std::set<std::string>{"config.ini", "tvchannel.xml"})) << c.what;
+  }
+}
+
+TEST_F(SessionStartTest, EmptyAnswerEmptiesTheCatalogue) {
+  PutEarlierCatalogue();
+  script_.body = "";
+  EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_)));
+  EXPECT_EQ(Catalogue(), "");
+}
+
+}  // namespace
+}  // namespace zeva::testing
