@@ -39,17 +39,19 @@ bool Dialog::Create(HWND owner) { return CreateFromTemplate(owner); }
 
 INT_PTR Dialog::DoModal(HWND owner) {
   if (in_modal_loop_) return -1;
+  // As a dialog box: the owner's top-level window takes no input while the
+  // dialog runs, from its initialisation on.
+  HWND top_owner = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+  bool reenable_owner = top_owner && ::IsWindowEnabled(top_owner);
+  if (reenable_owner) ::EnableWindow(top_owner, FALSE);
   // Set before creation: an EndDialog from OnInitDialog ends the loop before it starts.
   in_modal_loop_ = true;
   if (!CreateFromTemplate(owner)) {
     in_modal_loop_ = false;
+    if (reenable_owner) ::EnableWindow(top_owner, TRUE);
     return -1;
   }
   HWND dialog = hwnd();
-  // As DialogBox does: the owner's top-level window takes no input meanwhile.
-  HWND top_owner = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
-  bool reenable_owner = top_owner && ::IsWindowEnabled(top_owner);
-  if (reenable_owner) ::EnableWindow(top_owner, FALSE);
   if (!ended_ && ::IsWindow(dialog) && !::IsWindowVisible(dialog)) {
     ::ShowWindow(dialog, SW_SHOWNORMAL);
   }

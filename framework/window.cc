@@ -13,6 +13,9 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x5A45;  // one subclass per window is ours
 constexpr wchar_t kWindowClassName[] = L"ZevaWindow";
+// The object of a bound window, for FromHandle (GetWindowSubclass is not in
+// every import library).
+constexpr wchar_t kObjectProperty[] = L"zeva.window";
 
 thread_local Window* t_creating = nullptr;
 
@@ -106,11 +109,7 @@ Window::~Window() {
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-  DWORD_PTR data = 0;
-  if (!hwnd || !::GetWindowSubclass(hwnd, &Window::SubclassProc, kSubclassId, &data)) {
-    return nullptr;
-  }
-  return reinterpret_cast<Window*>(data);
+  return hwnd ? static_cast<Window*>(::GetPropW(hwnd, kObjectProperty)) : nullptr;
 }
 
 bool Window::Create(HWND parent, const RECT& rect, TextView title, DWORD style, DWORD ex_style,
@@ -158,8 +157,10 @@ HWND Window::UnsubclassWindow() {
 bool Window::DestroyWindow() { return hwnd_ && ::DestroyWindow(hwnd_); }
 
 bool Window::Bind(HWND hwnd) {
+  if (!::SetPropW(hwnd, kObjectProperty, this)) return false;
   if (!::SetWindowSubclass(hwnd, &Window::SubclassProc, kSubclassId,
                            reinterpret_cast<DWORD_PTR>(this))) {
+    ::RemovePropW(hwnd, kObjectProperty);
     return false;
   }
   hwnd_ = hwnd;
@@ -167,7 +168,10 @@ bool Window::Bind(HWND hwnd) {
 }
 
 void Window::Unbind() {
-  if (hwnd_) ::RemoveWindowSubclass(hwnd_, &Window::SubclassProc, kSubclassId);
+  if (hwnd_) {
+    ::RemoveWindowSubclass(hwnd_, &Window::SubclassProc, kSubclassId);
+    ::RemovePropW(hwnd_, kObjectProperty);
+  }
   hwnd_ = nullptr;
 }
 

@@ -60,6 +60,9 @@ class Window {
 
   void AddMessageHook(MessageHook* hook);
   void RemoveMessageHook(MessageHook* hook);
+  // The default processing of a message (the procedure the subclass sits in
+  // front of), for handlers and hooks that change its parameters first.
+  LRESULT DefaultWith(UINT message, WPARAM wparam, LPARAM lparam);
 
   // Helpers around the HWND.
   LRESULT SendMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) const;
@@ -101,8 +104,6 @@ class Window {
 
   // The message being handled, passed on to the default processing.
   LRESULT Default();
-  // The default processing with other parameters (or another message).
-  LRESULT DefaultWith(UINT message, WPARAM wparam, LPARAM lparam);
 
   // The message being handled, for handlers that need it.
   UINT current_message() const { return current_ ? current_->message : 0; }
