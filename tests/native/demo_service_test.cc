@@ -1,5 +1,6 @@
 // The service's catalogue, update files, live channels and test control, and
 // the program itself, over real HTTP.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -281,6 +282,22 @@ TEST_F(DemoServiceControlTest, RequestLogHasOneJsonLinePerRequest) {
   EXPECT_EQ(Body("/control/log"), "");
 }
 
+// The exit status of the child, or -1 after killing it when it has not
+// ended within the time: a service that does not stop must not hang the test.
+int WaitForExit(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The program: first line, requests, a clean stop on SIGTERM and SIGINT.
 TEST(DemoServiceProgram, ListensOnAFreePortAndStopsOnSignals) {
   for (const int sig : {SIGTERM, SIGINT}) {
@@ -309,8 +326,7 @@ TEST(DemoServiceProgram, ListensOnAFreePortAndStopsOnSignals) {
       if (auto res = client.Get("/tv/pulse.action?uuid=x")) answer = res->body;
     }
     kill(pid, sig);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = WaitForExit(pid, std::chrono::seconds(10));
     std::string rest;
     while (fgets(line, sizeof line, stdout_of_service)) rest += line;
     fclose(stdout_of_service);
@@ -318,10 +334,76 @@ TEST(DemoServiceProgram, ListensOnAFreePortAndStopsOnSignals) {
     ASSERT_TRUE(parsed) << line;
     EXPECT_GT(port, 0);
     EXPECT_EQ(ResultOf(answer), "-1");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig;
+    EXPECT_EQ(status, 0) << "signal " << sig;
     EXPECT_NE(rest.find("GET /tv/pulse.action?uuid=x 200"), std::string::npos) << rest;
     EXPECT_TRUE(std::filesystem::exists(data.path() / "demo.sqlite"));
   }
+}
+
+// Started by a program that cannot watch it (a test under Wine): the port
+// comes in a file, the requests go to a log file, and the service ends as
+// soon as nobody holds the lock on the lease file any more.
+TEST(DemoServiceProgram, RunsWhileItsLeaseIsLocked) {
+  TempDir dir;
+  const std::string lease = (dir.path() / "lease").string();
+  const std::string port_file = (dir.path() / "port").string();
+  const std::string log = (dir.path() / "requests.log").string();
+  const std::string data = (dir.path() / "data").string();
+  const int lock_fd = open(lease.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock_fd, 0);
+  struct flock hold = {};
+  hold.l_type = F_WRLCK;
+  hold.l_whence = SEEK_SET;
+  hold.l_len = 1;
+  ASSERT_EQ(fcntl(lock_fd, F_SETLK, &hold), 0);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen("/dev/null", "w", stdout);
+    execl(ZEVA_DEMO_SERVICE_PATH, ZEVA_DEMO_SERVICE_PATH, "--port", "0", "--data", data.c_str(),
+          "--port-file", port_file.c_str(), "--log", log.c_str(), "--while-locked", lease.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int port = 0;
+  for (int i = 0; i < 500 && port == 0; ++i) {
+    std::ifstream(port_file) >> port;
+    if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string answer;
+  if (port) {
+    httplib::Client client("127.0.0.1", port);
+    if (auto res = client.Get("/tv/pulse.action?uuid=00000000000000000000000000000001")) {
+      answer = res->body;
+    }
+  }
+  close(lock_fd);  // releases the lock, as the end of the locking process does
+  const int status = WaitForExit(pid, std::chrono::seconds(10));
+
+  EXPECT_GT(port, 0);
+  EXPECT_EQ(ResultOf(answer), "1");
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists(port_file));
+  std::ifstream in(log);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("GET /tv/pulse.action?uuid=00000000000000000000000000000001 200"),
+            std::string::npos)
+      << logged;
+}
+
+TEST(DemoServiceProgram, WillNotStartWithoutItsLease) {
+  TempDir dir;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen("/dev/null", "w", stderr);
+    execl(ZEVA_DEMO_SERVICE_PATH, ZEVA_DEMO_SERVICE_PATH, "--port", "0", "--data",
+          dir.path().c_str(), "--while-locked", (dir.path() / "lease").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 1);
 }
 
 TEST(DemoServiceProgram, RefusesBadOptions) {
@@ -339,9 +421,7 @@ TEST(DemoServiceProgram, RefusesBadOptions) {
       execv(ZEVA_DEMO_SERVICE_PATH, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 2);
   }
 }
 

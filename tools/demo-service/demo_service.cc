@@ -177,6 +177,10 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
   }
   server_.new_task_queue = [] { return new ThreadPerConnection; };
   server_.set_keep_alive_timeout(2);
+  server_.set_keep_alive_max_count(100);
+  // The client's requests may be served from the platform's cache; answers
+  // of a service with state must always come from here.
+  server_.set_default_headers({{"Cache-Control", "no-store"}});
   Routes();
   const int bound = server_.BindLoopback(options_.port);
   if (bound <= 0) {
@@ -319,7 +323,6 @@ void DemoService::Impl::ServeLive(const httplib::Request& req, httplib::Response
     res.set_content(*frames_.Frame(id, rgb, UnixMillis()), "image/jpeg");
     return;
   }
-  res.set_header("Cache-Control", "no-cache");
   res.set_content_provider(
       std::string("multipart/x-mixed-replace; boundary=") + kMjpegBoundary,
       [this, id, rgb](size_t, httplib::DataSink& sink) {
