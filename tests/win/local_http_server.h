@@ -1,0 +1,144 @@
+// A small real HTTP/1.1 server on 127.0.0.1 inside the test process (Windows
+// Sockets, a thread of its own), for the WinInet tests that need no demo
+// service. Each route answers with a fixed status and body; a route can
+// announce more bytes than it sends and then drop the connection.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace zeva::testing {
+
+struct HttpAnswer {
+  int status = 200;
+  std::string body;
+  std::string content_type = "text/plain";
+  long long announce = -1;  // Content-Length sent; -1: the body's size
+  size_t drop_after = std::string::npos;  // close after this many body bytes
+};
+
+struct SeenRequest {
+  std::string target;
+  std::string agent;
+};
+
+class LocalHttpServer {
+ public:
+  LocalHttpServer() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+  }
+  ~LocalHttpServer() {
+    Stop();
+    WSACleanup();
+  }
+
+  void Route(const std::string& path, HttpAnswer answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[path] = std::move(answer);
+  }
+
+  void Start() {
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    listen(listener_, 16);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
+  void Stop() {
+    if (listener_ != INVALID_SOCKET) {
+      closesocket(listener_);
+      listener_ = INVALID_SOCKET;
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+  int port() const { return port_; }
+  std::wstring Url(const char* path) const {
+    std::string url = "http://127.0.0.1:" + std::to_string(port_) + path;
+    return std::wstring(url.begin(), url.end());
+  }
+  SeenRequest Last() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_;
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;  // the listener was closed
+      Answer(client);
+      shutdown(client, SD_BOTH);
+      closesocket(client);
+    }
+  }
+
+  static std::string Header(const std::string& head, const char* name) {
+    std::string lower = head;
+    for (auto& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
+    const std::string key = std::string("\r\n") + name + ":";
+    size_t at = lower.find(key);
+    if (at == std::string::npos) return {};
+    at += key.size();
+    size_t end = head.find("\r\n", at);
+    std::string value = head.substr(at, end - at);
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    return value;
+  }
+
+  void Answer(SOCKET client) {
+    std::string head;
+    char buffer[2048];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      int n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      head.append(buffer, n);
+    }
+    const size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
+    const std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string path = target.substr(0, target.find('?'));
+    HttpAnswer answer;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last_ = {target, Header(head, "user-agent")};
+      auto it = routes_.find(path);
+      if (it != routes_.end()) {
+        answer = it->second;
+      } else {
+        answer.status = 404;
+        answer.body = "<html><body>404 Not Found</body></html>";
+        answer.content_type = "text/html";
+      }
+    }
+    const long long length = answer.announce >= 0 ? answer.announce : (long long)answer.body.size();
+    std::string out = "HTTP/1.1 " + std::to_string(answer.status) +
+                      (answer.status == 200 ? " OK" : " Error") + "\r\nContent-Type: " +
+                      answer.content_type + "\r\nContent-Length: " + std::to_string(length) +
+                      "\r\nConnection: close\r\n\r\n";
+    out += answer.body.substr(0, answer.drop_after);
+    send(client, out.data(), int(out.size()), 0);
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, HttpAnswer> routes_;
+  SeenRequest last_;
+  SOCKET listener_ = INVALID_SOCKET;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace zeva::testing
