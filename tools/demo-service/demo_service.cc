@@ -176,7 +176,8 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
     store_.SetSetting("announced_version", *options_.announced_version);
   }
   server_.new_task_queue = [] { return new ThreadPerConnection; };
-  server_.set_keep_alive_timeout(2);
+  // A kept-alive connection holds up Stop() until it times out.
+  server_.set_keep_alive_timeout(1);
   server_.set_keep_alive_max_count(100);
   // The client's requests may be served from the platform's cache; answers
   // of a service with state must always come from here.
