@@ -18,23 +18,33 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-const std::filesystem::path& CatalogueFile() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("zeva-fuzz-tvchannel-" + std::to_string(getpid()) + ".xml");
-  return path;
+// One file per fuzzing process, removed when the process ends.
+struct CatalogueFile {
+  CatalogueFile()
+      : path(std::filesystem::temp_directory_path() /
+             ("zeva-fuzz-tvchannel-" + std::to_string(getpid()) + ".xml")) {}
+  ~CatalogueFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  const std::filesystem::path path;
+};
+
+const std::filesystem::path& CataloguePath() {
+  static const CatalogueFile file;
+  return file.path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    std::ofstream out(CatalogueFile(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(CataloguePath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   zeva::ChannelGroupList groups;
   zeva::ChannelEntryList channels;
-  zeva::LoadChannelCatalogue(zeva::Utf8ToUtf16(CatalogueFile().string()), groups, channels);
+  zeva::LoadChannelCatalogue(zeva::Utf8ToUtf16(CataloguePath().string()), groups, channels);
 
   for (size_t i = 0; i < groups.size(); ++i) Check(groups[i]->id == int32_t(i));
   int32_t previous = 0;
