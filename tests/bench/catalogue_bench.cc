@@ -50,27 +50,31 @@ std::vector<CatalogueGroup> MakeGroups(bool with_addresses) {
   return groups;
 }
 
+// A generated catalogue file, removed when the program ends.
 struct Catalogue {
-  std::filesystem::path file;
-  std::string bytes;
+  Catalogue(const char* name, bool with_addresses)
+      : file(std::filesystem::temp_directory_path() / name),
+        bytes(WriteChannelCatalogue(MakeGroups(with_addresses))) {
+    WriteFileAtomic(Utf8ToUtf16(file.string()), bytes);
+  }
+  Catalogue(const Catalogue&) = delete;
+  Catalogue& operator=(const Catalogue&) = delete;
+  ~Catalogue() {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  const std::filesystem::path file;
+  const std::string bytes;
 };
 
-Catalogue MakeCatalogue(const char* name, bool with_addresses) {
-  Catalogue c;
-  c.file = std::filesystem::temp_directory_path() / name;
-  c.bytes = WriteChannelCatalogue(MakeGroups(with_addresses));
-  WriteFileAtomic(Utf8ToUtf16(c.file.string()), c.bytes);
-  return c;
-}
-
 const Catalogue& TheCatalogue() {
-  static const Catalogue catalogue = MakeCatalogue("zeva-bench-tvchannel.xml", true);
+  static const Catalogue catalogue("zeva-bench-tvchannel.xml", true);
   return catalogue;
 }
 
 // The same channels without stream addresses: the load without the decipher.
 const Catalogue& CatalogueWithoutAddresses() {
-  static const Catalogue catalogue = MakeCatalogue("zeva-bench-tvchannel-plain.xml", false);
+  static const Catalogue catalogue("zeva-bench-tvchannel-plain.xml", false);
   return catalogue;
 }
 
