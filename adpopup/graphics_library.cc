@@ -1,8 +1,10 @@
 #include "adpopup/graphics_library.h"
 
 // The GDI+ headers need the COM property types that WIN32_LEAN_AND_MEAN leaves out.
-#include <gdiplus.h>
+// clang-format off
 #include <objidl.h>
+#include <gdiplus.h>
+// clang-format on
 
 namespace zeva {
 
