@@ -88,7 +88,9 @@ TEST_P(TagValue, TakesTheTextBetweenTheFirstTags) {
   const auto& c = GetParam();
   auto v = ExtractTagValue(c.text, u"<Uuid>", u"</Uuid>");
   ASSERT_EQ(v.has_value(), c.has_value);
-  if (v) EXPECT_EQ(*v, c.value);
+  if (v) {
+    EXPECT_EQ(*v, c.value);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
