@@ -25,4 +25,7 @@ int RunDecipher(Args args, CommandIo& io);
 // catalogue_command.cc
 int RunCatalogue(Args args, CommandIo& io);
 
+// manifest_command.cc
+int RunManifest(Args args, CommandIo& io);
+
 }  // namespace zeva::admin

@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"encipher", "encipher a text as the client stores addresses and passwords", RunEncipher},
     {"decipher", "show the text that enciphered digits stand for", RunDecipher},
     {"catalogue", "show a catalogue file, or build one from tab-separated lines", RunCatalogue},
+    {"manifest", "build an update manifest from a release folder, or show one", RunManifest},
 };
 
 void PrintOverview(std::ostream& out) {

@@ -1,0 +1,89 @@
+// The updater's command line and configuration key, its digests and log lines.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/native/temp_dir.h"
+#include "updater/command_line.h"
+#include "updater/job_errors.h"
+#include "updater/log_text.h"
+#include "updater/sha256.h"
+
+namespace zeva {
+namespace {
+
+struct CommandCase {
+  const char16_t* command_line;
+  const char16_t* url;
+  bool auto_update;
+};
+
+TEST(CommandLine, ReplacesTheUrlOnlyWithASpaceAndSetsAutoOnlyForExactlyAuto) {
+  const CommandCase cases[] = {
+      {u"", u"configured", false},
+      {u"http://h/list.txt auto", u"http://h/list.txt", true},
+      {u"http://h/list.txt AUTO", u"http://h/list.txt", true},
+      {u"http://h/list.txt", u"configured", false},
+      {u"http://h/list.txt  auto", u"http://h/list.txt", false},
+      {u"http://h/list.txt auto more", u"http://h/list.txt", false},
+      {u"http://h/list.txt ", u"http://h/list.txt", false},
+      {u" http://h/list.txt auto", u"configured", false},
+  };
+  for (const CommandCase& c : cases) {
+    Text url = u"configured";
+    bool auto_update = false;
+    ApplyCommandLine(c.command_line, &url, &auto_update);
+    EXPECT_EQ(url, c.url) << Utf16ToUtf8(c.command_line);
+    EXPECT_EQ(auto_update, c.auto_update) << Utf16ToUtf8(c.command_line);
+  }
+}
+
+TEST(CommandLine, ConfiguredUrlIsCutAfter127Characters) {
+  testing::TempDir dir;
+  const std::string long_url = "http://h/" + std::string(191, 'x');
+  std::ofstream(dir.path() / "config.ini") << "[ZEVA ]\r\nUpdateServerListURL=" << long_url
+                                           << "\r\n";
+  EXPECT_EQ(ConfiguredServerListUrl(dir.text()), Utf8ToUtf16(long_url.substr(0, 127)));
+  testing::TempDir empty;
+  EXPECT_EQ(ConfiguredServerListUrl(empty.text()), u"");
+}
+
+TEST(Digest, KnownVectorsAndFiles) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  const std::string million(1000000, 'a');
+  EXPECT_EQ(Sha256Hex(million), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "f", std::ios::binary) << million;
+  EXPECT_EQ(Sha256OfFile(dir.text() + u"/f"), Sha256Hex(million));
+  EXPECT_EQ(Sha256OfFile(dir.text() + u"/missing"), "");
+}
+
+TEST(Digest, MatchesOnlySixtyFourHexDigitsOfTheSameValue) {
+  const std::string actual = Sha256Hex("abc");
+  EXPECT_TRUE(DigestMatches(Utf8ToUtf16(actual), actual));
+  Text upper = Utf8ToUtf16(actual);
+  for (auto& c : upper) c = char16_t(std::toupper(int(c)));
+  EXPECT_TRUE(DigestMatches(upper, actual));
+  EXPECT_FALSE(DigestMatches(u"", actual));
+  EXPECT_FALSE(DigestMatches(Utf8ToUtf16(actual.substr(0, 63)), actual));
+  Text other = Utf8ToUtf16(actual);
+  other[10] = other[10] == u'0' ? u'1' : u'0';
+  EXPECT_FALSE(DigestMatches(other, actual));
+  EXPECT_FALSE(DigestMatches(Utf8ToUtf16(actual), ""));  // a file that could not be read
+}
+
+TEST(LogLines, TimeStampAndTexts) {
+  EXPECT_EQ(LogLine(9, 5, 0, u"업데이트 완성."), u"09:05:00 업데이트 완성.");
+  EXPECT_EQ(Format(log_text::kConnecting, u"서버"), u"연결중... \uFF1A서버");
+  EXPECT_EQ(Format(log_text::kFileFailed, u"a.exe", 7u), u"파일 다운로드 실패 [a.exe], 오류 코드 [7]");
+  EXPECT_EQ(Format(log_text::kManifestFailed, JobErrorText(6), u"S"),
+            u"서버파일 할당 실패. 기타 다른 서버에 연결하여 시도해 보십시오.\uFF1AS");
+  EXPECT_EQ(JobErrorText(42), JobInitialErrorText());  // a code without a text of its own
+  EXPECT_EQ(JobErrorText(7), u"로컬파일 생성 실패");
+}
+
+}  // namespace
+}  // namespace zeva
