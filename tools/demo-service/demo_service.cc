@@ -1,6 +1,8 @@
 #include "tools/demo-service/demo_service.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -125,6 +127,25 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The library waits out the keep-alive time of every idle connection before
+// it lets its threads go. Shutting our accepted sockets down (bound to our
+// port, with a peer) wakes those waits at once; the library still closes
+// the sockets itself.
+void EndIdleConnections(int port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local = {}, peer = {};
+    socklen_t local_size = sizeof local, peer_size = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
+        local.sin_family != AF_INET || ntohs(local.sin_port) != port ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) {
+      continue;
+    }
+    ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
 int64_t UnixMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -152,6 +173,7 @@ class DemoService::Impl {
   bool Pause(int ms);
 
   ServiceOptions options_;
+  int port_ = 0;
   std::string url_;
   Store store_;
   Control control_;
@@ -176,8 +198,9 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
     store_.SetSetting("announced_version", *options_.announced_version);
   }
   server_.new_task_queue = [] { return new ThreadPerConnection; };
-  // A kept-alive connection holds up Stop() until it times out.
-  server_.set_keep_alive_timeout(1);
+  // Long enough that a client's next request does not meet a connection
+  // the service is just closing; Stop() does not wait for it.
+  server_.set_keep_alive_timeout(30);
   server_.set_keep_alive_max_count(100);
   // The client's requests may be served from the platform's cache; answers
   // of a service with state must always come from here.
@@ -188,7 +211,7 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
     *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
     return false;
   }
-  *port = bound;
+  *port = port_ = bound;
   url_ = "http://127.0.0.1:" + std::to_string(bound);
   listener_ = std::thread([this] { server_.listen_after_bind(); });
   // A Stop() before the listener runs would find nothing to stop and leave
@@ -205,6 +228,7 @@ void DemoService::Impl::Stop() {
   }
   stop_cv_.notify_all();
   server_.stop();
+  EndIdleConnections(port_);
   if (listener_.joinable()) listener_.join();
 }
 
