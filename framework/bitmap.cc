@@ -23,8 +23,7 @@ SIZE BitmapSize(HBITMAP bitmap) {
   return {info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
 }
 
-bool CopyBitmap(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int src_x,
-                int src_y) {
+bool CopyBitmap(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int src_x, int src_y) {
   if (!bitmap || width <= 0 || height <= 0) return false;
   CompatibleDC source(dc);
   SelectScope select(source, bitmap);
@@ -41,8 +40,9 @@ bool StretchBitmap(HDC dc, const RECT& target, HBITMAP bitmap, int src_width, in
   CompatibleDC source(dc);
   SelectScope select(source, bitmap);
   int old_mode = ::SetStretchBltMode(dc, COLORONCOLOR);
-  BOOL done = ::StretchBlt(dc, target.left, target.top, target.right - target.left,
-                           target.bottom - target.top, source, 0, 0, src_width, src_height, SRCCOPY);
+  BOOL done =
+      ::StretchBlt(dc, target.left, target.top, target.right - target.left,
+                   target.bottom - target.top, source, 0, 0, src_width, src_height, SRCCOPY);
   ::SetStretchBltMode(dc, old_mode);
   return done != FALSE;
 }

@@ -80,15 +80,15 @@ bool DispatchMessageTable(T& window, std::span<const MessageEntry<T>> table, UIN
 }  // namespace zeva
 
 // Inside the class body: declares the table and the dispatch that chains to Base.
-#define ZEVA_MESSAGE_TABLE(Class, Base)                                                      \
- protected:                                                                                  \
-  bool ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override { \
+#define ZEVA_MESSAGE_TABLE(Class, Base)                                                        \
+ protected:                                                                                    \
+  bool ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {  \
     return ::zeva::DispatchMessageTable<Class>(*this, MessageTable(), message, wparam, lparam, \
-                                               result) ||                                    \
-           Base::ProcessMessage(message, wparam, lparam, result);                            \
-  }                                                                                          \
-                                                                                             \
- private:                                                                                    \
+                                               result) ||                                      \
+           Base::ProcessMessage(message, wparam, lparam, result);                              \
+  }                                                                                            \
+                                                                                               \
+ private:                                                                                      \
   static std::span<const ::zeva::MessageEntry<Class>> MessageTable()
 
 // In the .cc: the entries of Class's table, in the order they are tried.

@@ -4,9 +4,11 @@
 // itself, so nothing needs relaying.
 #pragma once
 
+// <windows.h> comes first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
-
 #include <commctrl.h>
+// clang-format on
 
 #include "base/text.h"
 #include "framework/handle.h"

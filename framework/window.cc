@@ -74,8 +74,7 @@ bool KeyMatches(const MessageKey& key, UINT message, WPARAM wparam, LPARAM lpara
 
 CreationHook::CreationHook(Window* window)
     : previous_window_(t_creating),
-      hook_(::SetWindowsHookExW(WH_CBT, &CreationHook::CbtProc, nullptr,
-                                ::GetCurrentThreadId())) {
+      hook_(::SetWindowsHookExW(WH_CBT, &CreationHook::CbtProc, nullptr, ::GetCurrentThreadId())) {
   t_creating = window;
 }
 
@@ -135,7 +134,7 @@ bool Window::Create(HWND parent, const RECT& rect, TextView title, DWORD style, 
   return hwnd_ == hwnd;
 }
 
-bool Window::SubclassWindow(HWND hwnd) {
+bool Window::Subclass(HWND hwnd) {
   if (hwnd_ || !hwnd || !::IsWindow(hwnd) || FromHandle(hwnd)) return false;
   hwnd_ = hwnd;  // PreSubclassWindow may use the handle already
   PreSubclassWindow();
@@ -144,10 +143,10 @@ bool Window::SubclassWindow(HWND hwnd) {
 }
 
 bool Window::SubclassDlgItem(UINT id, HWND parent) {
-  return SubclassWindow(::GetDlgItem(parent, static_cast<int>(id)));
+  return Subclass(::GetDlgItem(parent, static_cast<int>(id)));
 }
 
-HWND Window::UnsubclassWindow() {
+HWND Window::Unsubclass() {
   HWND hwnd = hwnd_;
   Unbind();
   created_here_ = false;

@@ -50,12 +50,13 @@ class Window {
   // bound to this object from its first message on.
   bool Create(HWND parent, const RECT& rect, TextView title, DWORD style, DWORD ex_style = 0,
               UINT id = 0, const wchar_t* class_name = nullptr);
-  // Attaches to an existing window (a control of a dialog, typically).
-  // PreSubclassWindow runs first.
-  bool SubclassWindow(HWND hwnd);
+  // Attaches to an existing window (a control of a dialog, typically) by
+  // subclassing it. PreSubclassWindow runs first. (Not "SubclassWindow":
+  // <windowsx.h> has a macro of that name.)
+  bool Subclass(HWND hwnd);
   // Attaches to the child `id` of `parent`.
   bool SubclassDlgItem(UINT id, HWND parent);
-  HWND UnsubclassWindow();
+  HWND Unsubclass();
   bool DestroyWindow();
 
   void AddMessageHook(MessageHook* hook);
@@ -93,7 +94,7 @@ class Window {
   void SetFont(HFONT font, bool redraw = true) const;
 
  protected:
-  // Called when the object is bound to its window: by SubclassWindow before the
+  // Called when the object is bound to its window: by Subclass before the
   // window's messages reach the object, and by Create as the window is being
   // created. Controls adjust their styles here.
   virtual void PreSubclassWindow() {}

@@ -44,7 +44,7 @@ class CLinkLabel : public Window {
   int underline_ = 0;
   COLORREF underline_colour_ = RGB(0, 0, 255);
   COLORREF fill_colour_ = RGB(255, 255, 255);
-  ScopedCursor own_cursor_;     // the copy taken from winhlp32.exe
+  ScopedCursor own_cursor_;        // the copy taken from winhlp32.exe
   HCURSOR hand_cursor_ = nullptr;  // that copy, or the system's shared hand
 };
 

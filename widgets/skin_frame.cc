@@ -222,16 +222,15 @@ void CSkinFrame::UpdateScreenRects() {
   // Only the position changes here; the item rectangles follow at the next paint.
   RECT now{};
   ::GetWindowRect(hwnd(), &now);
-  window_rect_ = RECT{now.left, now.top, now.left + Width(window_rect_),
-                      now.top + Height(window_rect_)};
+  window_rect_ =
+      RECT{now.left, now.top, now.left + Width(window_rect_), now.top + Height(window_rect_)};
   for (ItemPlace& place : items_) place.screen = Offset(place.window, now.left, now.top);
 }
 
 bool CSkinFrame::ItemAt(POINT screen, CaptionItem* item) const {
-  static constexpr CaptionItem kClientItems[] = {CaptionItem::kClose, CaptionItem::kMin,
-                                                 CaptionItem::kMax,   CaptionItem::kTop,
-                                                 CaptionItem::kHome,  CaptionItem::kFeedback,
-                                                 CaptionItem::kAuto};
+  static constexpr CaptionItem kClientItems[] = {
+      CaptionItem::kClose, CaptionItem::kMin,      CaptionItem::kMax, CaptionItem::kTop,
+      CaptionItem::kHome,  CaptionItem::kFeedback, CaptionItem::kAuto};
   static constexpr CaptionItem kUpdaterItems[] = {CaptionItem::kClose, CaptionItem::kMin};
   auto test = [&](const CaptionItem* begin, const CaptionItem* end) {
     for (const CaptionItem* it = begin; it != end; ++it) {
@@ -485,8 +484,8 @@ void CSkinFrame::OnTimer(UINT_PTR id) {
       break;
     case kCornerTimer:
       if (p.x <= r.left + kMinimumWidth || p.y <= r.top + kMinimumHeight) return;
-      ::SetWindowPos(window, nullptr, 0, 0, Width(r) + p.x - anchor_.x,
-                     Height(r) + p.y - anchor_.y, kFlags | SWP_NOMOVE);
+      ::SetWindowPos(window, nullptr, 0, 0, Width(r) + p.x - anchor_.x, Height(r) + p.y - anchor_.y,
+                     kFlags | SWP_NOMOVE);
       break;
     default:
       return;
@@ -564,9 +563,9 @@ bool CSkinFrame::HookMessage(Window& window, UINT message, WPARAM wparam, LPARAM
       if (reinterpret_cast<HWND>(lparam) != window.hwnd()) StopTimers();
       return false;
     case WM_TIMER:
-      if (wparam == kDragTimer || (client() && (wparam == kRightEdgeTimer ||
-                                                wparam == kBottomEdgeTimer ||
-                                                wparam == kCornerTimer))) {
+      if (wparam == kDragTimer ||
+          (client() &&
+           (wparam == kRightEdgeTimer || wparam == kBottomEdgeTimer || wparam == kCornerTimer))) {
         OnTimer(wparam);
         result = 0;
         return true;

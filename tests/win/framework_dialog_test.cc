@@ -1,13 +1,12 @@
 // Dialog: templates by id, the framework's modal loop and the dialog-box
 // semantics of Enter, Escape, close and EndDialog.
-#include "framework/dialog.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
 #include <vector>
 
+#include "framework/dialog.h"
 #include "tests/win/framework_test_ids.h"
 #include "tests/win/framework_test_support.h"
 
@@ -61,12 +60,12 @@ class ScriptedDialog : public Dialog {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(ScriptedDialog)
-  {zeva::Command(kEndWithSeven), &ScriptedDialog::OnEndWithSeven},
-  {zeva::Command(kDestroy), &ScriptedDialog::OnDestroyCommand},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(ScriptedDialog){zeva::Command(kEndWithSeven),
+                                         &ScriptedDialog::OnEndWithSeven},
+    {zeva::Command(kDestroy), &ScriptedDialog::OnDestroyCommand},
+    ZEVA_END_MESSAGE_TABLE()
 
-void PostKey(HWND hwnd, WPARAM key) {
+        void PostKey(HWND hwnd, WPARAM key) {
   ::PostMessageW(hwnd, WM_KEYDOWN, key, 1);
   ::PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
 }

@@ -89,7 +89,8 @@ TEST(BitmapTest, LoadsFromResourcesAndFilesAtNaturalSize) {
 
 TEST(ToolTipTest, WindowAndRectangleTools) {
   Window owner;
-  ASSERT_TRUE(owner.Create(nullptr, RECT{kOffScreenX, kOffScreenY, kOffScreenX + 300, kOffScreenY + 200},
+  ASSERT_TRUE(owner.Create(nullptr,
+                           RECT{kOffScreenX, kOffScreenY, kOffScreenX + 300, kOffScreenY + 200},
                            u"owner", WS_POPUP));
   HWND button = ::CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
                                   owner.hwnd(), reinterpret_cast<HMENU>(1018), nullptr, nullptr);

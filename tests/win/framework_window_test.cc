@@ -1,17 +1,18 @@
 // Window: message tables, default processing, binding from creation on,
 // reflection to child objects, menus of owner-drawn items.
-#include "framework/window.h"
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <gtest/gtest.h>
-#include <windows.h>
-
-#include <commctrl.h>
 
 #include <stdexcept>
 #include <vector>
 
 #include "framework/gdi.h"
 #include "framework/menu.h"
+#include "framework/window.h"
 #include "tests/win/framework_test_support.h"
 
 namespace zeva {
@@ -52,12 +53,11 @@ class BaseWindow : public Window {
   LRESULT OnOverridden(WPARAM, LPARAM) { return 1; }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(BaseWindow)
-  {kBaseOnly, &BaseWindow::OnBaseOnly},
-  {kOverridden, &BaseWindow::OnOverridden},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(BaseWindow){kBaseOnly, &BaseWindow::OnBaseOnly},
+    {kOverridden, &BaseWindow::OnOverridden},
+    ZEVA_END_MESSAGE_TABLE()
 
-class TestWindow : public BaseWindow {
+        class TestWindow : public BaseWindow {
  public:
   std::vector<UINT> commands;  // "id * 0x10000 + code" of the handled commands
   int notifies = 0;
@@ -69,7 +69,8 @@ class TestWindow : public BaseWindow {
   TestWindow() { AddMessageHook(&recorder); }
 
   bool Create() {
-    return Window::Create(nullptr, RECT{kOffScreenX, kOffScreenY, kOffScreenX + 200, kOffScreenY + 100},
+    return Window::Create(nullptr,
+                          RECT{kOffScreenX, kOffScreenY, kOffScreenX + 200, kOffScreenY + 100},
                           u"test", WS_POPUP | WS_CAPTION);
   }
 
@@ -105,19 +106,17 @@ class TestWindow : public BaseWindow {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(TestWindow)
-  {kAskAnswer, &TestWindow::OnAskAnswer},
-  {kThrow, &TestWindow::OnThrow},
-  {kOverridden, &TestWindow::OnOverridden},
-  {zeva::Command(100), &TestWindow::OnCommand100},
-  {zeva::Command(101, EN_CHANGE), &TestWindow::OnChange101},
-  {zeva::Notify(200, NM_CLICK), &TestWindow::OnNotify200},
-  {zeva::TimerTick(7), &TestWindow::OnTimer7},
-  {zeva::SysCommand(SC_CLOSE), &TestWindow::OnSysCommandClose},
-  {WM_SETTEXT, &TestWindow::OnSetText},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(TestWindow){kAskAnswer, &TestWindow::OnAskAnswer},
+    {kThrow, &TestWindow::OnThrow}, {kOverridden, &TestWindow::OnOverridden},
+    {zeva::Command(100), &TestWindow::OnCommand100},
+    {zeva::Command(101, EN_CHANGE), &TestWindow::OnChange101},
+    {zeva::Notify(200, NM_CLICK), &TestWindow::OnNotify200},
+    {zeva::TimerTick(7), &TestWindow::OnTimer7},
+    {zeva::SysCommand(SC_CLOSE), &TestWindow::OnSysCommandClose},
+    {WM_SETTEXT, &TestWindow::OnSetText},
+    ZEVA_END_MESSAGE_TABLE()
 
-TEST(WindowTest, TableEntriesAnswerTheirMessagesAndTheRestGoesToTheDefault) {
+        TEST(WindowTest, TableEntriesAnswerTheirMessagesAndTheRestGoesToTheDefault) {
   TestWindow window;
   ASSERT_TRUE(window.Create());
   EXPECT_EQ(42, window.SendMessage(kAskAnswer));
@@ -211,10 +210,10 @@ TEST(WindowTest, ObjectDestroysTheWindowItCreatedButNotOneItWasAttachedTo) {
   ASSERT_TRUE(check);
   {
     BaseWindow attached;
-    ASSERT_TRUE(attached.SubclassWindow(check));
+    ASSERT_TRUE(attached.Subclass(check));
     EXPECT_EQ(check, attached.pre_subclass_hwnd);
     EXPECT_EQ(&attached, Window::FromHandle(check));
-    EXPECT_FALSE(Window().SubclassWindow(check)) << "one object per window";
+    EXPECT_FALSE(Window().Subclass(check)) << "one object per window";
   }
   ASSERT_TRUE(::IsWindow(check));
   EXPECT_EQ(nullptr, Window::FromHandle(check));
@@ -256,15 +255,15 @@ class ReflectingChild : public Window {
   LRESULT OnCtlColor(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(brush); }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(ReflectingChild)
-  {zeva::Reflected(WM_COMMAND, BN_CLICKED), &ReflectingChild::OnClicked},
-  {zeva::Reflected(WM_NOTIFY, NM_CLICK), &ReflectingChild::OnNotify},
-  {zeva::Reflected(WM_DRAWITEM), &ReflectingChild::OnDrawItem},
-  {zeva::Reflected(WM_MEASUREITEM), &ReflectingChild::OnMeasureItem},
-  {zeva::Reflected(WM_CTLCOLORBTN), &ReflectingChild::OnCtlColor},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(ReflectingChild){zeva::Reflected(WM_COMMAND, BN_CLICKED),
+                                          &ReflectingChild::OnClicked},
+    {zeva::Reflected(WM_NOTIFY, NM_CLICK), &ReflectingChild::OnNotify},
+    {zeva::Reflected(WM_DRAWITEM), &ReflectingChild::OnDrawItem},
+    {zeva::Reflected(WM_MEASUREITEM), &ReflectingChild::OnMeasureItem},
+    {zeva::Reflected(WM_CTLCOLORBTN), &ReflectingChild::OnCtlColor},
+    ZEVA_END_MESSAGE_TABLE()
 
-class RecordingMenu : public Menu {
+        class RecordingMenu : public Menu {
  public:
   int draws = 0;
   int measures = 0;
@@ -281,7 +280,7 @@ class ReflectionTest : public ::testing::Test {
     ASSERT_TRUE(parent_.Create());
     HWND button = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | BS_OWNERDRAW, 0, 0, 20, 20,
                                     parent_.hwnd(), reinterpret_cast<HMENU>(100), nullptr, nullptr);
-    ASSERT_TRUE(child_.SubclassWindow(button));
+    ASSERT_TRUE(child_.Subclass(button));
   }
 
   TestWindow parent_;

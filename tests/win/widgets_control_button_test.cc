@@ -1,7 +1,5 @@
 // CControlButton: which picture shows in which state, and that pictures are
 // released when replaced.
-#include "widgets/control_button.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +9,7 @@
 #include "framework/gdi.h"
 #include "tests/win/framework_test_ids.h"
 #include "tests/win/framework_test_support.h"
+#include "widgets/control_button.h"
 
 namespace zeva {
 namespace {
@@ -31,10 +30,10 @@ class ControlButtonTest : public ::testing::Test {
     ASSERT_TRUE(parent_.Create(nullptr,
                                RECT{kOffScreenX, kOffScreenY, kOffScreenX + 200, kOffScreenY + 100},
                                u"parent", WS_POPUP | WS_VISIBLE));
-    HWND hwnd = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10,
-                                  10, 21, 21, parent_.hwnd(), reinterpret_cast<HMENU>(1055),
-                                  nullptr, nullptr);
-    ASSERT_TRUE(button_.SubclassWindow(hwnd));
+    HWND hwnd =
+        ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10, 21,
+                          21, parent_.hwnd(), reinterpret_cast<HMENU>(1055), nullptr, nullptr);
+    ASSERT_TRUE(button_.Subclass(hwnd));
   }
 
   // The button's face as the system paints it, into a surface prefilled with
@@ -145,7 +144,7 @@ TEST_F(ControlButtonTest, ReplacedAndDestroyedPicturesAreReleased) {
     CControlButton other;
     HWND hwnd = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 40, 10, 21, 21, parent_.hwnd(),
                                   reinterpret_cast<HMENU>(1056), nullptr, nullptr);
-    ASSERT_TRUE(other.SubclassWindow(hwnd));
+    ASSERT_TRUE(other.Subclass(hwnd));
     Bitmap set[4] = {MakeSolidBitmap(2, 2, kHover), MakeSolidBitmap(2, 2, kNormal),
                      MakeSolidBitmap(2, 2, kPressed), MakeSolidBitmap(2, 2, kDisabled)};
     for (int i = 0; i < 4; ++i) last[i] = set[i].Get();

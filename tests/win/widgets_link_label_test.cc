@@ -1,6 +1,4 @@
 // CLinkLabel: attachment, painting of text and underline, cursor, clicks.
-#include "widgets/link_label.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +6,7 @@
 
 #include "framework/gdi.h"
 #include "tests/win/framework_test_support.h"
+#include "widgets/link_label.h"
 
 namespace zeva {
 namespace {
@@ -32,11 +31,10 @@ class Owner : public Window {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(Owner)
-  {zeva::Command(kLabelId, STN_CLICKED), &Owner::OnLabelClicked},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(Owner){zeva::Command(kLabelId, STN_CLICKED), &Owner::OnLabelClicked},
+    ZEVA_END_MESSAGE_TABLE()
 
-class LinkLabelTest : public ::testing::Test {
+        class LinkLabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(owner_.Create(nullptr,
@@ -47,12 +45,11 @@ class LinkLabelTest : public ::testing::Test {
 
   // A static control as a dialog template makes it, attached to a label.
   void MakeLabel(const wchar_t* text) {
-    HWND hwnd = ::CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 200,
-                                  kHeight, owner_.hwnd(),
-                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kLabelId)), nullptr,
-                                  nullptr);
+    HWND hwnd = ::CreateWindowExW(
+        0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 200, kHeight, owner_.hwnd(),
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kLabelId)), nullptr, nullptr);
     ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    ASSERT_TRUE(label_.SubclassWindow(hwnd));
+    ASSERT_TRUE(label_.Subclass(hwnd));
   }
 
   TEXTMETRICW Metrics() const {
@@ -98,7 +95,7 @@ TEST_F(LinkLabelTest, UnderlineRunsFromFourToTheEstimatedLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "text of " << std::wstring(c.text).size() << " units");
-    label_.UnsubclassWindow();
+    label_.Unsubclass();
     MakeLabel(c.text);
     label_.SetTextColor(kInk);
     label_.SetUnderline(1, kLine);

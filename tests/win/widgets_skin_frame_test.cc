@@ -1,7 +1,5 @@
 // CSkinFrame on real windows: layout and painting from skin files, hit test,
 // press and release, cursor modes and the timers of dragging and resizing.
-#include "widgets/skin_frame.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +10,7 @@
 
 #include "framework/gdi.h"
 #include "tests/win/framework_test_support.h"
+#include "widgets/skin_frame.h"
 
 namespace zeva {
 namespace {
@@ -29,15 +28,40 @@ struct Element {
   int height;
 };
 const Element kElements[] = {
-    {L"UL_N", 16, 28},      {L"C2_N", 180, 28},     {L"CA_N", 190, 28},     {L"C1_N", 5, 28},
-    {L"dd", 4, 16},         {L"BB", 4, 4},          {L"BTN_SEP", 2, 21},    {L"BTN_MIN1", 21, 21},
-    {L"BTN_MIN2", 21, 21},  {L"BTN_MIN3", 21, 21},  {L"BTN_MAX1", 21, 21},  {L"BTN_MAX2", 21, 21},
-    {L"BTN_MAX3", 21, 21},  {L"BTN_NOM1", 21, 21},  {L"BTN_NOM2", 21, 21},  {L"BTN_NOM3", 21, 21},
-    {L"BTN_CLS1", 21, 21},  {L"BTN_CLS2", 21, 21},  {L"BTN_CLS3", 21, 21},  {L"BTN_TOP1", 21, 21},
-    {L"BTN_TOP2", 21, 21},  {L"BTN_TOP3", 21, 21},  {L"BTN_NOMAL1", 21, 21}, {L"BTN_NOMAL2", 21, 21},
-    {L"BTN_NOMAL3", 21, 21}, {L"BTN_HOME1", 21, 21}, {L"BTN_HOME2", 21, 21}, {L"BTN_HOME3", 21, 21},
-    {L"BTN_FEEDBACK1", 21, 21}, {L"BTN_FEEDBACK2", 21, 21}, {L"BTN_FEEDBACK3", 21, 21},
-    {L"BTN_AUTO1", 21, 21}, {L"BTN_AUTO2", 21, 21}, {L"BTN_AUTO3", 21, 21},
+    {L"UL_N", 16, 28},
+    {L"C2_N", 180, 28},
+    {L"CA_N", 190, 28},
+    {L"C1_N", 5, 28},
+    {L"dd", 4, 16},
+    {L"BB", 4, 4},
+    {L"BTN_SEP", 2, 21},
+    {L"BTN_MIN1", 21, 21},
+    {L"BTN_MIN2", 21, 21},
+    {L"BTN_MIN3", 21, 21},
+    {L"BTN_MAX1", 21, 21},
+    {L"BTN_MAX2", 21, 21},
+    {L"BTN_MAX3", 21, 21},
+    {L"BTN_NOM1", 21, 21},
+    {L"BTN_NOM2", 21, 21},
+    {L"BTN_NOM3", 21, 21},
+    {L"BTN_CLS1", 21, 21},
+    {L"BTN_CLS2", 21, 21},
+    {L"BTN_CLS3", 21, 21},
+    {L"BTN_TOP1", 21, 21},
+    {L"BTN_TOP2", 21, 21},
+    {L"BTN_TOP3", 21, 21},
+    {L"BTN_NOMAL1", 21, 21},
+    {L"BTN_NOMAL2", 21, 21},
+    {L"BTN_NOMAL3", 21, 21},
+    {L"BTN_HOME1", 21, 21},
+    {L"BTN_HOME2", 21, 21},
+    {L"BTN_HOME3", 21, 21},
+    {L"BTN_FEEDBACK1", 21, 21},
+    {L"BTN_FEEDBACK2", 21, 21},
+    {L"BTN_FEEDBACK3", 21, 21},
+    {L"BTN_AUTO1", 21, 21},
+    {L"BTN_AUTO2", 21, 21},
+    {L"BTN_AUTO3", 21, 21},
 };
 
 COLORREF ColourOf(const std::wstring& name) {
@@ -56,9 +80,9 @@ class FramedWindow : public Window, public SkinFrameOwner {
   bool Create() {
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     if (frame.kind() == SkinFrameKind::kClientMain) style |= WS_MAXIMIZEBOX;
-    return Window::Create(nullptr, RECT{kOffScreenX, kOffScreenY, kOffScreenX + kWidth,
-                                        kOffScreenY + kHeight},
-                          u"", style);
+    return Window::Create(
+        nullptr, RECT{kOffScreenX, kOffScreenY, kOffScreenX + kWidth, kOffScreenY + kHeight}, u"",
+        style);
   }
 
   bool IsTopmost() const override { return topmost; }
@@ -87,12 +111,11 @@ class FramedWindow : public Window, public SkinFrameOwner {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(FramedWindow)
-  {WM_CLOSE, &FramedWindow::OnClose},
-  {WM_LBUTTONUP, &FramedWindow::OnLButtonUp},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(FramedWindow){WM_CLOSE, &FramedWindow::OnClose},
+    {WM_LBUTTONUP, &FramedWindow::OnLButtonUp},
+    ZEVA_END_MESSAGE_TABLE()
 
-class SkinFrameTest : public ::testing::Test {
+        class SkinFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::CreateDirectoryW((dir_.path() + L"\\skin").c_str(), nullptr);
@@ -127,7 +150,9 @@ class SkinFrameTest : public ::testing::Test {
     POINT p = ToScreen(x, y);
     return MAKELPARAM(p.x, p.y);
   }
-  static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  static POINT Centre(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
 
   testing::ScopedWorkDirectory dir_;
   POINT cursor_{};
@@ -171,10 +196,10 @@ TEST_F(SkinFrameTest, ClientCaptionItemsSitWhereTheWidthPutsThem) {
     const wchar_t* image;
   };
   const Spot spots[] = {
-      {0, 0, L"C2_N"},    {179, 27, L"C2_N"},  {180, 0, L"UL_N"},  {645, 27, L"UL_N"},
-      {646, 0, L"UL_N"},  {794, 1, L"UL_N"},   {795, 0, L"C1_N"},  {799, 27, L"C1_N"},
-      {0, 28, L"dd"},     {3, 500, L"dd"},     {796, 28, L"dd"},   {799, 400, L"dd"},
-      {4, 526, L"BB"},    {400, 529, L"BB"},   {799, 529, L"BB"},
+      {0, 0, L"C2_N"},   {179, 27, L"C2_N"}, {180, 0, L"UL_N"}, {645, 27, L"UL_N"},
+      {646, 0, L"UL_N"}, {794, 1, L"UL_N"},  {795, 0, L"C1_N"}, {799, 27, L"C1_N"},
+      {0, 28, L"dd"},    {3, 500, L"dd"},    {796, 28, L"dd"},  {799, 400, L"dd"},
+      {4, 526, L"BB"},   {400, 529, L"BB"},  {799, 529, L"BB"},
   };
   for (const Spot& s : spots) {
     EXPECT_EQ(ColourOf(s.image), dc->Pixel(s.x, s.y)) << s.x << "," << s.y;
@@ -214,9 +239,9 @@ TEST_F(SkinFrameTest, TopmostAndMissingImagesChangeWhatIsDrawn) {
 TEST_F(SkinFrameTest, CaptionValueComesFromTheBandAndSetsTheClientTop) {
   // The same style without a frame: the system's own caption.
   Window plain;
-  ASSERT_TRUE(plain.Create(nullptr, RECT{kOffScreenX, kOffScreenY, kOffScreenX + kWidth,
-                                         kOffScreenY + kHeight},
-                           u"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  ASSERT_TRUE(plain.Create(
+      nullptr, RECT{kOffScreenX, kOffScreenY, kOffScreenX + kWidth, kOffScreenY + kHeight}, u"",
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
   const int plain_top = plain.ClientToScreen(POINT{0, 0}).y - plain.WindowRect().top;
 
   struct Case {
@@ -258,8 +283,8 @@ TEST_F(SkinFrameTest, HitTestReportsCaptionAndTheSystemBoxesOfTheSkinButtons) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.code, window->SendMessage(WM_NCHITTEST, 0, ScreenParam(c.at.x, c.at.y)));
   }
-  LRESULT home = window->SendMessage(WM_NCHITTEST, 0,
-                                     ScreenParam(centre_of(CaptionItem::kHome).x, 12));
+  LRESULT home =
+      window->SendMessage(WM_NCHITTEST, 0, ScreenParam(centre_of(CaptionItem::kHome).x, 12));
   EXPECT_NE(HTCLOSE, home);
   EXPECT_NE(HTMINBUTTON, home);
 }
@@ -291,9 +316,8 @@ TEST_F(SkinFrameTest, ReleaseOnCloseClosesAndElsewhereDoesNot) {
     SCOPED_TRACE(c.name);
     window->closes = 0;
     window->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, ScreenParam(c.at.x, c.at.y));
-    LPARAM at = c.message == WM_NCLBUTTONUP
-                    ? ScreenParam(c.at.x, c.at.y)
-                    : MAKELPARAM(c.at.x - client_dx, c.at.y - client_dy);
+    LPARAM at = c.message == WM_NCLBUTTONUP ? ScreenParam(c.at.x, c.at.y)
+                                            : MAKELPARAM(c.at.x - client_dx, c.at.y - client_dy);
     window->SendMessage(c.message, c.message == WM_NCLBUTTONUP ? HTCAPTION : 0, at);
     EXPECT_EQ(c.closes, window->closes);
     EXPECT_FALSE(window->KillTimer(CSkinFrame::kDragTimer)) << "the release stopped the drag";
@@ -319,9 +343,9 @@ TEST_F(SkinFrameTest, PressActsOnTopHomeFeedbackAndUpdaterButNotOnClose) {
     const char* call;  // nullptr: nothing happens on the press
   };
   const Case cases[] = {
-      {CaptionItem::kTop, false, "set topmost"},  {CaptionItem::kTop, true, "clear topmost"},
-      {CaptionItem::kHome, false, "home"},        {CaptionItem::kFeedback, false, "feedback"},
-      {CaptionItem::kAuto, false, "updater"},     {CaptionItem::kClose, false, nullptr},
+      {CaptionItem::kTop, false, "set topmost"}, {CaptionItem::kTop, true, "clear topmost"},
+      {CaptionItem::kHome, false, "home"},       {CaptionItem::kFeedback, false, "feedback"},
+      {CaptionItem::kAuto, false, "updater"},    {CaptionItem::kClose, false, nullptr},
       {CaptionItem::kMin, false, nullptr},
   };
   for (const Case& c : cases) {
@@ -377,8 +401,8 @@ TEST_F(SkinFrameTest, ResizeTimersKeepTheCursorThreeHundredAndTwoHundredAway) {
   const int L = kOffScreenX;
   const int T = kOffScreenY;
   struct Step {
-    int x, y;       // cursor, relative to the window's top-left corner
-    int w, h;       // window size after the step
+    int x, y;  // cursor, relative to the window's top-left corner
+    int w, h;  // window size after the step
   };
   struct Case {
     const char* name;
@@ -403,8 +427,8 @@ TEST_F(SkinFrameTest, ResizeTimersKeepTheCursorThreeHundredAndTwoHundredAway) {
        {kWidth - 2, kHeight - 2},
        CSkinFrame::kCornerTimer,
        {{698, 428, 700, 430},
-        {290, 300, 700, 430},  // x too close: neither edge moves
-        {600, 150, 700, 430},  // y too close
+        {290, 300, 700, 430},    // x too close: neither edge moves
+        {600, 150, 700, 430},    // y too close
         {698, 528, 700, 530}}},  // the anchor is the last step that moved
   };
   for (const Case& c : cases) {
