@@ -1,23 +1,20 @@
 #include "tools/demo-service/demo_service.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
-#include <fstream>
-#include <list>
 #include <ostream>
 
 #include "base/codepage.h"
 #include "base/text.h"
 #include "tools/demo-service/catalogue.h"
 #include "tools/demo-service/control.h"
+#include "tools/demo-service/loopback_server.h"
 #include "tools/demo-service/rules.h"
 #include "tools/demo-service/seed_sql.h"
 #include "tools/demo-service/store.h"
 #include "tools/demo-service/test_card.h"
+#include "tools/demo-service/update_files.h"
 #include "tools/demo-service/web_pages.h"
 
 namespace zeva::demo {
@@ -25,60 +22,6 @@ namespace {
 
 constexpr char kBasePath[] = "/tv";
 constexpr char kMjpegBoundary[] = "zevaframe";
-
-// The library listens with a backlog of 5, which drops connections of a
-// burst of clients; listen() again raises it on the bound socket.
-class Server : public httplib::Server {
- public:
-  int BindLoopback(int port) {
-    const int bound =
-        port == 0 ? bind_to_any_port("127.0.0.1") : (bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound > 0) ::listen(svr_sock_, SOMAXCONN);
-    return bound;
-  }
-};
-
-// One thread per connection: live streams hold theirs for as long as the
-// viewer watches, so a fixed pool would let viewers starve every request.
-class ThreadPerConnection : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    Reap();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({std::thread([fn = std::move(fn), done] {
-                          fn();
-                          done->store(true);
-                        }),
-                        done});
-  }
-  void shutdown() override {
-    std::list<Worker> workers;
-    {
-      std::lock_guard lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (auto& worker : workers) worker.thread.join();
-  }
-
- private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  void Reap() {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (it->done->load()) {
-        it->thread.join();
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  std::mutex mutex_;
-  std::list<Worker> workers_;
-};
 
 std::string RawQuery(const httplib::Request& req) {
   const size_t q = req.target.find('?');
@@ -92,58 +35,6 @@ std::string Param(const httplib::Request& req, const std::string& key) {
 void Send(httplib::Response& res, const Answer& answer) {
   res.status = answer.status;
   res.set_content(answer.body, answer.content_type);
-}
-
-std::string ContentTypeOf(const std::filesystem::path& path) {
-  const std::string ext = path.extension().string();
-  if (ext == ".xml") return "text/xml";
-  if (ext == ".txt" || ext == ".ini") return "text/plain";
-  if (ext == ".html" || ext == ".htm") return "text/html";
-  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-  if (ext == ".bmp") return "image/bmp";
-  return "application/octet-stream";
-}
-
-// A path below `root` named by the request, or nothing for a name that would
-// leave it ("..", absolute parts) or that is no regular file.
-std::optional<std::filesystem::path> FileBelow(const std::filesystem::path& root,
-                                               const std::string& relative) {
-  if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string::npos) {
-    return std::nullopt;
-  }
-  std::filesystem::path path = root;
-  for (const auto& part : std::filesystem::path(relative)) {
-    if (part == ".." || part == "." || part.empty()) return std::nullopt;
-    path /= part;
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  return path;
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The library waits out the keep-alive time of every idle connection before
-// it lets its threads go. Shutting our accepted sockets down (bound to our
-// port, with a peer) wakes those waits at once; the library still closes
-// the sockets itself.
-void EndIdleConnections(int port) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-    const int fd = std::atoi(entry.path().filename().c_str());
-    sockaddr_in local = {}, peer = {};
-    socklen_t local_size = sizeof local, peer_size = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
-        local.sin_family != AF_INET || ntohs(local.sin_port) != port ||
-        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) {
-      continue;
-    }
-    ::shutdown(fd, SHUT_RDWR);
-  }
 }
 
 int64_t UnixMillis() {
@@ -173,12 +64,11 @@ class DemoService::Impl {
   bool Pause(int ms);
 
   ServiceOptions options_;
-  int port_ = 0;
   std::string url_;
   Store store_;
   Control control_;
   FrameCache frames_;
-  Server server_;
+  LoopbackServer server_;
   std::thread listener_;
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
@@ -197,7 +87,6 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
   if (options_.announced_version) {
     store_.SetSetting("announced_version", *options_.announced_version);
   }
-  server_.new_task_queue = [] { return new ThreadPerConnection; };
   // Long enough that a client's next request does not meet a connection
   // the service is just closing; Stop() does not wait for it.
   server_.set_keep_alive_timeout(30);
@@ -211,7 +100,7 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
     *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
     return false;
   }
-  *port = port_ = bound;
+  *port = bound;
   url_ = "http://127.0.0.1:" + std::to_string(bound);
   listener_ = std::thread([this] { server_.listen_after_bind(); });
   // A Stop() before the listener runs would find nothing to stop and leave
@@ -228,7 +117,7 @@ void DemoService::Impl::Stop() {
   }
   stop_cv_.notify_all();
   server_.stop();
-  EndIdleConnections(port_);
+  server_.EndIdleConnections();
   if (listener_.joinable()) listener_.join();
 }
 
