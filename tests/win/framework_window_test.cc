@@ -12,6 +12,7 @@
 
 #include "framework/gdi.h"
 #include "framework/menu.h"
+#include "framework/timer.h"
 #include "framework/window.h"
 #include "tests/win/framework_test_support.h"
 
@@ -220,6 +221,17 @@ TEST(WindowTest, ObjectDestroysTheWindowItCreatedButNotOneItWasAttachedTo) {
   // The control's own procedure still answers.
   ::SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
   EXPECT_EQ(BST_CHECKED, ::SendMessageW(check, BM_GETCHECK, 0, 0));
+}
+
+TEST(ScopedTimerTest, TimerEndsWithItsOwner) {
+  TestWindow window;
+  ASSERT_TRUE(window.Create());
+  {
+    ScopedTimer timer;
+    ASSERT_TRUE(timer.Start(window.hwnd(), 5, 60000));
+    EXPECT_TRUE(timer.running());
+  }
+  EXPECT_FALSE(::KillTimer(window.hwnd(), 5)) << "already killed";
 }
 
 // ---- reflection ----

@@ -477,6 +477,28 @@ TEST_F(SkinFrameTest, CaptionDragMovesTheWindowUntilTheRelease) {
   }
 }
 
+TEST_F(SkinFrameTest, WhileMaximisedTheCaptionShowsRestoreAndCannotBeDragged) {
+  auto window = MakeWindow(SkinFrameKind::kClientMain);
+  // The maximised state without filling the shared screen: the style bit is
+  // what the system's IsZoomed reads.
+  window->ModifyStyle(0, WS_MAXIMIZE);
+  ASSERT_TRUE(::IsZoomed(window->hwnd()));
+  auto dc = PaintFrame(*window);
+  EXPECT_EQ(ColourOf(L"BTN_NOM1"), dc->Pixel(760, 10));
+
+  cursor_ = ToScreen(400, 10);
+  window->SendMessage(WM_NCMOUSEMOVE, HTCAPTION, ScreenParam(400, 10));
+  window->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, ScreenParam(400, 10));
+  EXPECT_TRUE(window->KillTimer(CSkinFrame::kDragTimer)) << "timer 2 runs";
+  window->SetTimer(CSkinFrame::kDragTimer, 20);
+  cursor_ = ToScreen(450, 60);
+  window->SendMessage(WM_TIMER, CSkinFrame::kDragTimer, 0);
+  EXPECT_EQ(kOffScreenX, window->WindowRect().left) << "but does nothing";
+  EXPECT_EQ(kOffScreenY, window->WindowRect().top);
+  window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  window->ModifyStyle(WS_MAXIMIZE, 0);
+}
+
 TEST_F(SkinFrameTest, UpdaterReactsOnlyToMinimiseAndCloseAndKeepsItsClientClicks) {
   auto window = MakeWindow(SkinFrameKind::kUpdater);
   PaintFrame(*window);
