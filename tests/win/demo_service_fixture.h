@@ -10,7 +10,7 @@
 //
 // The program is ZEVA_DEMO_SERVICE (a Unix path) when that variable is set,
 // else the one the build names (ZEVA_DEMO_SERVICE_PATH, from the CMake cache
-// variable ZEVA_NATIVE_BIN_DIR).
+// variable ZEVA_NATIVE_BIN_DIR), else build/native/bin/zeva-demo-service.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +25,11 @@
 
 #include "base/text.h"
 #include "framework/inet.h"
+
+// A test program whose build names no service takes the native build's.
+#ifndef ZEVA_DEMO_SERVICE_PATH
+#define ZEVA_DEMO_SERVICE_PATH ZEVA_SOURCE_DIR "/build/native/bin/zeva-demo-service"
+#endif
 
 namespace zeva::testing {
 
