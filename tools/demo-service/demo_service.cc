@@ -91,6 +91,8 @@ bool DemoService::Impl::Start(std::string* error, int* port) {
   // the service is just closing; Stop() does not wait for it.
   server_.set_keep_alive_timeout(30);
   server_.set_keep_alive_max_count(100);
+  // Scripted bodies come by POST; nothing a test sends is near this.
+  server_.set_payload_max_length(size_t(64) << 20);
   // The client's requests may be served from the platform's cache; answers
   // of a service with state must always come from here.
   server_.set_default_headers({{"Cache-Control", "no-store"}});
