@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "adpopup/placeholder.h"
 #include "resources/glimter_ids.h"
 #include "tests/win/framework_test_support.h"
 #include "tests/win/glimter_test_pictures.h"
@@ -15,6 +18,7 @@ namespace zeva {
 namespace {
 
 using testing::BuiltProgram;
+using testing::ComScope;
 using testing::WinePath;
 
 constexpr DWORD kStartTimeoutMs = 20000;
@@ -170,6 +174,50 @@ TEST_F(GlimterProgramTest, WindowMenuOpensTheAboutBoxAndClosesTheProgram) {
     EXPECT_TRUE(::IsWindowEnabled(window_));
     EXPECT_FALSE(glimter_.Ended(0));
   }
+  ::PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(glimter_.Ended(kEndTimeoutMs));
+}
+
+// The colour on the screen, read from the display itself.
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF colour = ::GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// Repaints the window until the screen shows `expected` at every point, or gives up.
+bool ScreenShows(HWND window, const std::vector<std::pair<POINT, COLORREF>>& expected) {
+  for (int round = 0; round < 50; ++round) {
+    ::InvalidateRect(window, nullptr, TRUE);
+    ::Sleep(100);
+    bool all = true;
+    for (const auto& [point, colour] : expected) {
+      if (ScreenPixel(point.x, point.y) != colour) all = false;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST_F(GlimterProgramTest, PaintsThePictureOfItsProgramDirectoryAsItIsNow) {
+  ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ASSERT_EQ(window_, ::GetAncestor(::WindowFromPoint(POINT{350, 225}), GA_ROOT))
+      << "another window covers the popup";
+  const std::wstring picture = work_.path() + L"\\Image\\adv.jpg";
+  {
+    ComScope com;
+    ASSERT_TRUE(testing::WriteQuadrants(picture, GUID_ContainerFormatBmp, 350, 225));
+  }
+  EXPECT_TRUE(ScreenShows(window_, {{{100, 100}, testing::kTopLeft},
+                                    {{600, 100}, testing::kTopRight},
+                                    {{100, 400}, testing::kBottomLeft},
+                                    {{600, 400}, testing::kBottomRight}}))
+      << "the replaced picture, stretched over the window";
+
+  ASSERT_TRUE(::DeleteFileW(picture.c_str()));
+  EXPECT_TRUE(ScreenShows(window_, {{{100, 10}, kPlaceholderBand}, {{100, 200}, kPlaceholderBody}}))
+      << "the placeholder once the picture is gone";
   ::PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(glimter_.Ended(kEndTimeoutMs));
 }

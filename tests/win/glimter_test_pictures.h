@@ -14,6 +14,21 @@
 
 namespace zeva::testing {
 
+// COM for the codecs, for the life of the scope. The popup itself must do
+// without the caller's COM, so tests hold it only while they write pictures.
+class ComScope {
+ public:
+  ComScope() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (ok_) ::CoUninitialize();
+  }
+
+ private:
+  bool ok_;
+};
+
 inline constexpr COLORREF kTopLeft = RGB(220, 40, 40);
 inline constexpr COLORREF kTopRight = RGB(40, 200, 60);
 inline constexpr COLORREF kBottomLeft = RGB(40, 60, 220);

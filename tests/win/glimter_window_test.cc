@@ -20,6 +20,7 @@
 namespace zeva {
 namespace {
 
+using testing::ComScope;
 using testing::kBottomLeft;
 using testing::kBottomRight;
 using testing::kTopLeft;
@@ -38,18 +39,6 @@ std::string Hex(COLORREF c) {
   wsprintfA(text, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
   return text;
 }
-
-// The codecs need COM; the window itself must do without the caller's.
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComScope() {
-    if (ok_) ::CoUninitialize();
-  }
-
- private:
-  bool ok_;
-};
 
 class GlimterWindowTest : public ::testing::Test {
  protected:
