@@ -1,5 +1,6 @@
 // The service's rules for the client's actions, over real HTTP.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -154,12 +155,26 @@ TEST_F(DemoServiceRulesTest, Heartbeat) {
   EXPECT_EQ(ResultOf(Body("/tv/pulse.action?uuid=00000000000000000000000000000001&tmp=1")), "1");
 }
 
-TEST_F(DemoServiceRulesTest, UsageReportIsAcknowledgedAndCounted) {
+TEST_F(DemoServiceRulesTest, UsageReportIsAcknowledgedAndRecorded) {
   const std::string body = Body("/tv/statics.action?type=3&client=ZEVA");
   EXPECT_LT(body.find("<Result>1</Result>"), 1024u) << "the client reads only its first 1024 bytes";
   Body("/tv/statics.action");
-  const std::string log = Body("/control/log");
-  EXPECT_NE(log.find("\"query\":\"type=3&client=ZEVA\""), std::string::npos) << log;
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(
+      sqlite3_open_v2((data_.path() / "demo.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+      SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "SELECT query FROM usage_report ORDER BY id", -1, &query, nullptr),
+      SQLITE_OK);
+  std::vector<std::string> reports;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    reports.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  EXPECT_EQ(reports, (std::vector<std::string>{"type=3&client=ZEVA", ""}));
 }
 
 TEST_F(DemoServiceRulesTest, VersionFitsTheClientsOneChunkOf32Bytes) {

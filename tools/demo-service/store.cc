@@ -242,12 +242,6 @@ void Store::RecordUsageReport(const std::string& query) {
   insert.Bind(1, NowUtc()).Bind(2, query).Step();
 }
 
-int Store::UsageReportCount() {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT COUNT(*) FROM usage_report");
-  return query.Step() ? query.IntColumn(0) : 0;
-}
-
 std::string Store::Setting(const std::string& key) {
   std::lock_guard lock(mutex_);
   Statement query(db_, "SELECT value FROM setting WHERE key = ?1");

@@ -62,7 +62,6 @@ class Store {
   std::vector<StoredGroup> Catalogue();
 
   void RecordUsageReport(const std::string& query);
-  int UsageReportCount();
 
   std::string Setting(const std::string& key);
   void SetSetting(const std::string& key, const std::string& value);
