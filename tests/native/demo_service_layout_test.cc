@@ -17,7 +17,8 @@ using DemoServiceLayoutTest = DemoServiceTest;
 
 int RunLayout(const std::string& dir, const std::string& url) {
   const std::string command = "ZEVA_ADMIN='" ZEVA_ADMIN_PATH "' '" ZEVA_SOURCE_DIR
-                              "/scripts/layout-demo' '" + dir + "' '" + url + "' >/dev/null";
+                              "/scripts/layout-demo' '" +
+                              dir + "' '" + url + "' >/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
