@@ -1,0 +1,20 @@
+// Resource ids of Patchkin.exe, as the updater's window uses them.
+#pragma once
+
+#define IDD_PATCHKIN_DIALOG 102
+#define IDS_SOCKETS_FAILED 103
+#define IDR_MAINFRAME 128
+#define IDI_UPDATE_DONE 130
+#define IDB_UPDATE_NORMAL 131
+#define IDB_UPDATE_HOVER 132
+#define IDB_EXIT_NORMAL 133
+#define IDB_EXIT_HOVER 134
+
+#define IDC_CURRENT_PROGRESS 1000
+#define IDC_TOTAL_PROGRESS 1001
+#define IDC_SERVER_COMBO 1003
+#define IDC_UPDATE_BUTTON 1005
+#define IDC_LOG_LIST 1008
+#define IDC_SERVER_LABEL 1010
+#define IDC_TOTAL_LABEL 1011
+#define IDC_CURRENT_LABEL 1012

@@ -1,0 +1,163 @@
+#include "updater/inet_file.h"
+
+#include <optional>
+
+#include "framework/handle.h"
+#include "framework/inet_connection.h"
+
+namespace zeva {
+namespace {
+
+constexpr DWORD_PTR kContext = 1;
+
+// A full queue must not lose the end of a run: the window would wait for it
+// for ever. Progress messages may be dropped; the end is posted until it is
+// taken or the window is gone.
+void PostUntilTaken(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  while (!PostMessageW(window, message, wparam, lparam) && IsWindow(window)) Sleep(10);
+}
+
+}  // namespace
+
+CInetFile::~CInetFile() {
+  Cancel();
+  Wait();
+}
+
+Text CInetFile::DataPath() const { return kind == JOB_FILE ? local_path + u".update" : local_path; }
+
+bool CInetFile::Start() {
+  ++run_count_;
+  Wait();
+  cancel_.store(false);
+  return CThreadJob::Start();
+}
+
+void CInetFile::EndWithoutThread(uint32_t code) {
+  error_code_.store(code);
+  error_text_ = JobErrorText(code);
+  PostDone();
+}
+
+void CInetFile::PostDone() {
+  if (notify_window) {
+    PostUntilTaken(notify_window, WM_INETFILE_DONE,
+                   MAKEWPARAM(error_code_.load() & 0xFFFF, kind & 0xFFFF),
+                   reinterpret_cast<LPARAM>(this));
+  }
+}
+
+void CInetFile::Fail(uint32_t code) {
+  error_text_ = JobErrorText(code);
+  throw CInetFileException(code);
+}
+
+void CInetFile::Run() {
+  error_code_.store(kJobOk);
+  try {
+    Download();
+  } catch (const CInetFileException& e) {
+    error_code_.store(e.code());
+  } catch (const InternetException&) {
+    error_code_.store(kJobInternet);
+  } catch (...) {
+    error_code_.store(kJobInternet);
+  }
+  PostDone();
+}
+
+void CInetFile::Download() {
+  // They close in reverse order, request, connection, session, whatever way
+  // the run leaves, before the end is posted.
+  std::optional<InternetSession> session;
+  std::optional<HttpConnection> connection;
+  std::optional<HttpRequest> request;
+  session.emplace(u"Patchkin - MFC App", kContext);
+  CrackedUrl parts;
+  if (!CrackUrl(url, &parts) || parts.scheme != INTERNET_SCHEME_HTTP) Fail(kJobBadUrl);
+  if (status_notifications) session->EnableStatusCallback();
+  connection.emplace(*session, parts.host, parts.port ? parts.port : INTERNET_DEFAULT_HTTP_PORT,
+                     kContext);
+  request.emplace(*connection, u"GET", parts.object, INTERNET_FLAG_RELOAD, kContext);
+  request->AddHeadersIfNew(u"Accept: */*\r\nUser-Agent: Patchkin_Dorsa\r\n");
+  request->Send();
+  if (request->StatusCode() != 200) Fail(kJobNotFound);
+
+  const Text data_path = DataPath();
+  ScopedFile file(CreateFileW(WinStr(data_path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) Fail(kJobLocalFile);
+
+  received_.store(0);
+  char buffer[kInetChunkSize];
+  for (;;) {
+    const DWORD n = request->Read(buffer, sizeof buffer);
+    if (n == 0) break;
+    DWORD written = 0;
+    // A full disk: the data are not all there, so the run has failed.
+    if (!WriteFile(file.Get(), buffer, n, &written, nullptr) || written != n) {
+      Fail(kJobWriteFailed);
+    }
+    received_.fetch_add(n);
+    if (notify_window) {
+      PostMessageW(notify_window, WM_INETFILE_PROGRESS, MAKEWPARAM(n, kind & 0xFFFF),
+                   reinterpret_cast<LPARAM>(this));
+    }
+    if (cancel_.load()) {
+      error_code_.store(kJobCancelled);
+      break;
+    }
+  }
+  // A write-back failure at close is the disk's, too.
+  if (!CloseHandle(file.Release()) && error_code_.load() == kJobOk) Fail(kJobWriteFailed);
+}
+
+void CInetFileQueue::Append(std::unique_ptr<CInetFile> job) {
+  std::lock_guard<std::mutex> hold(lock_);
+  jobs_.push_back(std::move(job));
+}
+
+CInetFile* CInetFileQueue::Front() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return jobs_.empty() ? nullptr : jobs_.front().get();
+}
+
+bool CInetFileQueue::Contains(const CInetFile* job) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const auto& j : jobs_) {
+    if (j.get() == job) return true;
+  }
+  return false;
+}
+
+void CInetFileQueue::Remove(CInetFile* job) {
+  std::unique_ptr<CInetFile> gone;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+      if (it->get() == job) {
+        gone = std::move(*it);
+        jobs_.erase(it);
+        break;
+      }
+    }
+  }
+  // Deleted outside the lock: the deletion waits for the worker.
+}
+
+size_t CInetFileQueue::Count() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return jobs_.size();
+}
+
+void CInetFileQueue::Destroy() {
+  std::vector<std::unique_ptr<CInetFile>> gone;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    gone.swap(jobs_);
+  }
+  for (auto& job : gone) job->Cancel();
+  gone.clear();
+}
+
+}  // namespace zeva

@@ -1,0 +1,112 @@
+// CInetFile: one download job. Fetches one URL over HTTP into one local file
+// on a worker thread, posting WM_INETFILE_PROGRESS after every chunk written
+// and WM_INETFILE_DONE once at the end of every run. CInetFileQueue: the jobs
+// in the order they were made.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "base/text.h"
+#include "framework/thread_job.h"
+#include "updater/job_errors.h"
+
+namespace zeva {
+
+// wParam: kind << 16 | bytes of this chunk; lParam: the job.
+inline constexpr UINT WM_INETFILE_PROGRESS = WM_USER + 100;
+// wParam: kind << 16 | error code; lParam: the job.
+inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
+
+enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2 };
+
+inline constexpr DWORD kInetChunkSize = 1024;
+
+class CInetFile : public CThreadJob {
+ public:
+  class CInetFileException : public std::exception {
+   public:
+    explicit CInetFileException(uint32_t code) : code_(code) {}
+    uint32_t code() const { return code_; }
+    const char* what() const noexcept override { return "download job failed"; }
+
+   private:
+    uint32_t code_;
+  };
+
+  CInetFile() = default;
+  // Asks a running job to stop, waits for it, then lets everything go.
+  ~CInetFile() override;
+
+  // The scheduler's start: counts the run, waits for a previous one, clears
+  // the cancel flag and starts the worker.
+  bool Start();
+  // Ends a run that never got a thread as a run ends: code, text and its
+  // WM_INETFILE_DONE.
+  void EndWithoutThread(uint32_t code);
+
+  void Cancel() { cancel_.store(true); }
+  bool cancelled() const { return cancel_.load(); }
+  uint32_t received() const { return received_.load(); }
+  uint32_t run_count() const { return run_count_; }
+  uint32_t error_code() const { return error_code_.load(); }
+  const Text& error_text() const { return error_text_; }
+  // The file the data go to: the local path, with ".update" for a file job.
+  Text DataPath() const;
+
+  // Filled by the creator before the job is queued.
+  bool status_notifications = false;
+  uint32_t kind = JOB_FILE;
+  Text local_path;
+  Text display_name;
+  Text url;
+  HWND notify_window = nullptr;
+  Text server_name;
+  uint32_t expected_length = 0;
+  bool register_file = false;
+  bool zip_file = false;
+  bool force_overwrite = false;
+  bool execute = false;
+  Text execute_parameters;
+  Text sha256;  // expected digest of the data, empty for none
+
+ protected:
+  void Run() override;
+
+ private:
+  [[noreturn]] void Fail(uint32_t code);
+  void Download();
+  void PostDone();
+
+  Text error_text_ = JobInitialErrorText();
+  std::atomic<bool> cancel_{false};
+  uint32_t run_count_ = 0;
+  std::atomic<uint32_t> received_{0};
+  std::atomic<uint32_t> error_code_{0};
+};
+
+class CInetFileQueue {
+ public:
+  ~CInetFileQueue() { Destroy(); }
+  void Append(std::unique_ptr<CInetFile> job);
+  // The first job, still in the queue; nullptr when empty.
+  CInetFile* Front() const;
+  bool Contains(const CInetFile* job) const;
+  // Removes the job and deletes it (which waits for its worker).
+  void Remove(CInetFile* job);
+  size_t Count() const;
+  // Deletes every job; a running one is cancelled and waited for.
+  void Destroy();
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::unique_ptr<CInetFile>> jobs_;
+};
+
+}  // namespace zeva
