@@ -50,6 +50,15 @@ LoginOutcome RequestLogin(const SessionState& session, const HttpGetFactory& htt
   return outcome;
 }
 
+Text OfficialSiteAddress(TextView server_address) {
+  const size_t scheme = server_address.find(u"://");
+  if (scheme == TextView::npos || scheme == 0) return {};
+  const size_t path = server_address.find(u'/', scheme + 3);
+  const TextView origin = server_address.substr(0, path);
+  if (origin.size() == scheme + 3) return {};
+  return Text(origin) + u"/web/site.html";
+}
+
 void RememberLogin(TextView program_directory, TextView user_name, TextView password) {
   WriteConfigValue(program_directory, kConfigSection, u"Username", user_name, kConfigFile);
   WriteConfigValue(program_directory, kConfigSection, u"Pwd", EncipherText(password), kConfigFile);

@@ -30,6 +30,12 @@ struct LoginOutcome {
 LoginOutcome RequestLogin(const SessionState& session, const HttpGetFactory& http,
                           TextView user_name, TextView password);
 
+// The service's official web site, opened by both links of the login
+// dialog: the page "/web/site.html" on the host of the server address
+// ("http://host:port/tv" gives "http://host:port/web/site.html"). Empty for
+// an empty or unusable address.
+Text OfficialSiteAddress(TextView server_address);
+
 // Username (as given) and Pwd (enciphered) in "config.ini".
 void RememberLogin(TextView program_directory, TextView user_name, TextView password);
 

@@ -4,6 +4,9 @@
 #include <ole2.h>
 
 #include "client/single_instance.h"
+#include "client/update_check.h"
+#include "client/update_tip_dlg.h"
+#include "framework/inet.h"
 #include "framework/message_box.h"
 
 namespace zeva {
@@ -43,6 +46,13 @@ bool CZevaApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   ole_initialized_ = SUCCEEDED(OleInitialize(nullptr));
+
+  // 3 to 6. The pending usage report, then the version the service announces;
+  // when the user takes the update, the updater carries on and we end here.
+  CStartupUpdateUi update_ui(ProgramDirectory());
+  if (RunStartupChecks(ProgramDirectory(), WinInetFactory(), update_ui) == StartupPath::kUpdater) {
+    return false;
+  }
 
   return false;
 }

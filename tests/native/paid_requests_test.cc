@@ -114,6 +114,22 @@ TEST(LoginRequest, RememberedLoginHasTheNameAndTheEncipheredPassword) {
   EXPECT_EQ(DecipherText(pwd), u"demo1234");
 }
 
+TEST(LoginRequest, OfficialSiteIsOnTheServiceHost) {
+  struct Case {
+    const char16_t* server;
+    const char16_t* site;
+  } cases[] = {
+      {u"http://127.0.0.1:8080/tv", u"http://127.0.0.1:8080/web/site.html"},
+      {u"https://tv.example.com/a/b", u"https://tv.example.com/web/site.html"},
+      {u"http://tv.example.com", u"http://tv.example.com/web/site.html"},
+      {u"", u""},
+      {u"http://", u""},
+      {u"not an address", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OfficialSiteAddress(c.server), c.site) << Utf16ToUtf8(c.server);
+}
+
 std::vector<std::string> Reactions(const BindOutcome& outcome) {
   std::vector<std::string> out;
   for (const BindReaction& r : outcome.reactions) {
