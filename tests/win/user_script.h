@@ -128,6 +128,24 @@ inline FoundBox FindMessageBox(const std::wstring& caption) {
   return search.found;
 }
 
+// The visible dialog of this thread that has a child with `id`, or nullptr.
+inline HWND FindDialogWithItem(int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (!::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, s->id)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // With ZEVA_SHOTS_DIR set (a Unix folder), a picture of the whole screen
 // under that name; nothing otherwise. Waits until the picture is written.
 inline void Screenshot(const std::string& name) {
