@@ -1,11 +1,30 @@
 #include "framework/dialog.h"
 
+#include <cstring>
 #include <string>
 
 #include "framework/creation_hook.h"
 #include "framework/resources.h"
 
 namespace zeva {
+namespace {
+
+// The window style a template asks for. The dialog manager creates the window
+// hidden and shows it after WM_INITDIALOG, so the window's own style does not
+// tell whether the template was visible.
+DWORD TemplateStyle(const void* data) {
+  const auto* words = static_cast<const WORD*>(data);
+  DWORD style;
+  if (words[0] == 1 && words[1] == 0xFFFF) {
+    // DLGTEMPLATEEX: version, signature, help id, extended style, style.
+    std::memcpy(&style, words + 6, sizeof(style));
+  } else {
+    std::memcpy(&style, data, sizeof(style));
+  }
+  return style;
+}
+
+}  // namespace
 
 Dialog::~Dialog() {
   if (IsWindow()) DestroyWindow();
@@ -26,6 +45,7 @@ bool Dialog::CreateFromTemplate(HWND owner) {
   if (!data) return false;
   ended_ = false;
   result_ = -1;
+  template_style_ = TemplateStyle(data);
   HWND created;
   {
     CreationHook hook(this);
@@ -98,9 +118,19 @@ void Dialog::EndDialog(INT_PTR result) {
 
 bool Dialog::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+      const RECT before = WindowRect();
       result = OnInitDialog();
+      // A dialog box that stays hidden until it is shown and did not place
+      // itself comes up centred; a template that is visible from the start
+      // (a main window at the screen's corner) keeps its own position.
+      const RECT after = WindowRect();
+      if (IsWindow() && !(template_style_ & WS_VISIBLE) && !(Style() & (WS_VISIBLE | WS_CHILD)) &&
+          before.left == after.left && before.top == after.top) {
+        CenterWindow();
+      }
       return true;
+    }
     case WM_COMMAND:
       // Menu items and accelerators (lparam 0) and button clicks; other
       // notifications of controls that happen to carry these ids are not commands.
@@ -122,6 +152,29 @@ bool Dialog::ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT&
 }
 
 void Dialog::OnFinalMessage() { ended_ = true; }
+
+void Dialog::CenterWindow() const {
+  RECT window = WindowRect();
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  // Over the owner while it can be seen, else over the work area of the
+  // monitor the dialog is on; never outside that work area.
+  HWND owner = ::GetWindow(hwnd(), GW_OWNER);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(owner ? owner : hwnd(), MONITOR_DEFAULTTONEAREST),
+                    &monitor);
+  const RECT area = monitor.rcWork;
+  RECT centre_on = area;
+  if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner)) ::GetWindowRect(owner, &centre_on);
+  int x = (centre_on.left + centre_on.right) / 2 - width / 2;
+  int y = (centre_on.top + centre_on.bottom) / 2 - height / 2;
+  if (x + width > area.right) x = area.right - width;
+  if (x < area.left) x = area.left;
+  if (y + height > area.bottom) y = area.bottom - height;
+  if (y < area.top) y = area.top;
+  ::SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 Text Dialog::ItemText(UINT id) const {
   HWND item = Item(id);

@@ -3,6 +3,10 @@
 // shows every message to PreTranslateMessage before IsDialogMessage and the
 // dispatch see it, so a dialog can feed its tooltips or swallow keys.
 //
+// A dialog whose template is not visible from the start, that is not a child
+// and does not move itself in OnInitDialog is centred over its owner (or the
+// screen) when its initialisation ends.
+//
 // As a dialog box does: Enter is the default button (IDOK unless the template
 // says otherwise), Escape and the close box are IDCANCEL, and IDOK/IDCANCEL
 // end the dialog through OnOK/OnCancel unless the dialog's table takes them.
@@ -44,6 +48,8 @@ class Dialog : public Window {
   Text ItemText(UINT id) const;
   bool SetItemText(UINT id, TextView text) const;
   void FocusItem(UINT id) const;
+  // Centres the dialog over its owner (or the screen's work area).
+  void CenterWindow() const;
 
  protected:
   // The default initialisation: the system then puts the focus on the first
@@ -60,6 +66,7 @@ class Dialog : public Window {
   bool CreateFromTemplate(HWND owner);
 
   UINT template_id_;
+  DWORD template_style_ = 0;
   bool in_modal_loop_ = false;
   bool ended_ = false;
   INT_PTR result_ = -1;

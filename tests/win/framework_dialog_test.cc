@@ -24,6 +24,7 @@ class ScriptedDialog : public Dialog {
   // Runs at the end of OnInitDialog: posts what the "user" does.
   std::function<void(ScriptedDialog&)> script;
   bool swallow_escape = false;
+  bool place_itself = true;
   std::vector<UINT> pre_translated;  // messages PreTranslateMessage saw for the edit
   bool owner_enabled_during_run = true;
   HWND owner = nullptr;
@@ -43,7 +44,7 @@ class ScriptedDialog : public Dialog {
  protected:
   BOOL OnInitDialog() override {
     ++init_calls;
-    SetPosition(kOffScreenX, kOffScreenY);
+    if (place_itself) SetPosition(kOffScreenX, kOffScreenY);
     if (owner) owner_enabled_during_run = ::IsWindowEnabled(owner) != FALSE;
     if (script) script(*this);
     return TRUE;
@@ -147,6 +148,25 @@ TEST_F(DialogTest, ModelessDialogIsInitialisedAndEndDialogDestroysIt) {
   dialog_.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                       reinterpret_cast<LPARAM>(dialog_.Item(IDCANCEL)));
   EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(DialogTest, HiddenTemplateThatDoesNotPlaceItselfIsCentred) {
+  // Hidden owner: centred on the work area. The modeless dialog of a hidden
+  // template is never shown here.
+  ::ShowWindow(owner_, SW_HIDE);
+  dialog_.place_itself = false;
+  ASSERT_TRUE(dialog_.Create(owner_));
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT r = dialog_.WindowRect();
+  EXPECT_NEAR((work.left + work.right) / 2, (r.left + r.right) / 2, 1);
+  EXPECT_NEAR((work.top + work.bottom) / 2, (r.top + r.bottom) / 2, 1);
+  dialog_.DestroyWindow();
+
+  ScriptedDialog placed;  // moves itself in OnInitDialog: left there
+  ASSERT_TRUE(placed.Create(owner_));
+  EXPECT_EQ(kOffScreenX, placed.WindowRect().left);
+  EXPECT_EQ(kOffScreenY, placed.WindowRect().top);
 }
 
 }  // namespace
