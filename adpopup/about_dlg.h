@@ -8,6 +8,10 @@ namespace zeva {
 class CAboutDlg : public Dialog {
  public:
   CAboutDlg();
+
+ protected:
+  // Centres the box over the window it was opened from.
+  BOOL OnInitDialog() override;
 };
 
 }  // namespace zeva

@@ -42,7 +42,8 @@ class ChildProcess {
 
   bool Start(const std::wstring& path) {
     std::wstring line = L"\"" + path + L"\"";
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     return ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                             &startup, &info_) != FALSE;
   }
@@ -168,6 +169,11 @@ TEST_F(GlimterProgramTest, WindowMenuOpensTheAboutBoxAndClosesTheProgram) {
     EXPECT_NE(std::wstring::npos, StaticTexts(about).find(L"Glimter，1.0 版\n"));
     EXPECT_EQ(L"确定", ChildText(about, IDOK));
     EXPECT_FALSE(::IsWindowEnabled(window_)) << "the about box is modal";
+    RECT box{};
+    ::GetWindowRect(about, &box);
+    const RECT popup = WindowRect();
+    EXPECT_NEAR((popup.left + popup.right) / 2, (box.left + box.right) / 2, 2) << "centred";
+    EXPECT_NEAR((popup.top + popup.bottom) / 2, (box.top + box.bottom) / 2, 2);
     ::PostMessageW(about, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitUntilGone(about, kEndTimeoutMs));
     for (int i = 0; i < 100 && !::IsWindowEnabled(window_); ++i) ::Sleep(20);

@@ -114,7 +114,9 @@ TEST_F(GlimterWindowTest, OpensFramelessAtTheTopLeftWithItsTitleMenuAndCloseButt
   wchar_t text[64] = {};
   ::GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION);
   EXPECT_STREQ(L"关于 Glimter(&A)...", text);
-  MENUITEMINFOW separator{sizeof(separator), MIIM_FTYPE};
+  MENUITEMINFOW separator{};
+  separator.cbSize = sizeof(separator);
+  separator.fMask = MIIM_FTYPE;
   ASSERT_TRUE(::GetMenuItemInfoW(menu, count - 2, TRUE, &separator));
   EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
 }
