@@ -91,7 +91,11 @@ LRESULT CALLBACK CreationHook::CbtProc(int code, WPARAM wparam, LPARAM lparam) {
     t_creating = nullptr;
     if (window->Bind(reinterpret_cast<HWND>(wparam))) {
       window->created_here_ = true;
-      window->PreSubclassWindow();
+      try {
+        window->PreSubclassWindow();
+      } catch (...) {
+        // The hook is called by the system: nothing may leave it.
+      }
     }
   }
   return ::CallNextHookEx(nullptr, code, wparam, lparam);
