@@ -49,8 +49,11 @@ ZEVA_BEGIN_MESSAGE_TABLE(WidgetSheet){WM_PAINT, &WidgetSheet::OnPaint},
     {WM_ERASEBKGND, &WidgetSheet::OnEraseBackground}, {WM_NCHITTEST, &WidgetSheet::OnNcHitTest},
     ZEVA_END_MESSAGE_TABLE()
 
-        HWND WidgetSheet::MakeChild(const wchar_t* class_name, const wchar_t* text, DWORD style,
-                                    int x, int y, int width, int height, UINT id) {
+        WidgetSheet::WidgetSheet()
+    : Dialog(IDD_GALLERY_SHEET) {}
+
+HWND WidgetSheet::MakeChild(const wchar_t* class_name, const wchar_t* text, DWORD style, int x,
+                            int y, int width, int height, UINT id) {
   return ::CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
                            hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                            ::GetModuleHandleW(nullptr), nullptr);

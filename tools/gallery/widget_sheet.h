@@ -14,7 +14,7 @@ namespace zeva::gallery {
 
 class WidgetSheet : public Dialog {
  public:
-  WidgetSheet() : Dialog(302) {}
+  WidgetSheet();
 
  protected:
   BOOL OnInitDialog() override;
