@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace zeva {
 
@@ -25,6 +26,25 @@ struct DesVariant {
 inline constexpr DesVariant kCipherDes{};
 inline constexpr DesVariant kStandardDes{.lsb_first_bits = false, .final_swap = true};
 
+// The sixteen subkeys of one key, computed once for any number of blocks. A
+// plain value: copies and concurrent use from several threads need no care.
+class DesKeySchedule {
+ public:
+  explicit DesKeySchedule(const DesBlock& key, DesVariant variant = {});
+
+  DesBlock Encipher(const DesBlock& block) const;
+  // The exact inverse of Encipher for every variant.
+  DesBlock Decipher(const DesBlock& block) const;
+
+ private:
+  friend class TripleDes;
+
+  // Each subkey holds the eight 6-bit groups in the order the rounds read
+  // them (see des.cc).
+  std::array<uint64_t, 16> subkeys_;
+  DesVariant variant_;
+};
+
 // One DES pass with an 8-byte key (the key schedule is computed at each call).
 // DesDecipher is the exact inverse of DesEncipher for every variant.
 DesBlock DesEncipher(const DesBlock& key, const DesBlock& block, DesVariant variant = {});
@@ -34,7 +54,23 @@ DesBlock DesDecipher(const DesBlock& key, const DesBlock& block, DesVariant vari
 using TripleDesKey = std::array<uint8_t, 16>;
 
 // E(K1, D(K2, E(K1, x))) and its inverse D(K1, E(K2, D(K1, y))), with the
-// client's DES.
+// client's DES, the subkeys of K1 and K2 computed once.
+class TripleDes {
+ public:
+  explicit TripleDes(const TripleDesKey& key);
+
+  DesBlock Encipher(const DesBlock& block) const;
+  DesBlock Decipher(const DesBlock& block) const;
+  // Every whole block of `bytes` in place, each on its own (bytes beyond the
+  // last whole block are left as they are).
+  void EncipherBlocks(std::span<uint8_t> bytes) const;
+  void DecipherBlocks(std::span<uint8_t> bytes) const;
+
+ private:
+  DesKeySchedule k1_, k2_;
+};
+
+// The same for a single block (the key schedule is computed at each call).
 DesBlock TripleDesEncipher(const TripleDesKey& key, const DesBlock& block);
 DesBlock TripleDesDecipher(const TripleDesKey& key, const DesBlock& block);
 

@@ -1,6 +1,8 @@
 #include "client/text_cipher.h"
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "base/codepage.h"
@@ -39,28 +41,26 @@ TripleDesKey ExtendKey(const CipherKey& key) {
   return extended;
 }
 
-DesBlock BlockAt(const std::string& bytes, size_t offset) {
-  DesBlock block;
-  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(bytes[offset + i]);
-  return block;
-}
-
-void PutBlock(std::string& bytes, size_t offset, const DesBlock& block) {
-  for (size_t i = 0; i < block.size(); ++i) bytes[offset + i] = char(block[i]);
+std::span<uint8_t> AsBytes(std::string& bytes) {
+  return {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()};
 }
 
 size_t RoundUpToBlock(size_t n) { return (n + 7) / 8 * 8; }
 
+// The value of each character as a hexadecimal digit, -1 for the others.
+constexpr std::array<int8_t, 256> kDigitValues = [] {
+  std::array<int8_t, 256> values{};
+  for (size_t c = 0; c < values.size(); ++c) values[c] = int8_t(HexValue(char(c)));
+  return values;
+}();
+
 // Reads a pair of characters the way the service's digits have always been
 // read: up to two hexadecimal digits, stopping at the first other character.
 uint8_t ReadPair(std::string_view pair) {
-  unsigned value = 0;
-  for (char c : pair) {
-    const int digit = HexValue(c);
-    if (digit < 0) break;
-    value = value << 4 | unsigned(digit);
-  }
-  return uint8_t(value);
+  const int high = kDigitValues[uint8_t(pair[0])];
+  if (high < 0) return 0;
+  const int low = pair.size() > 1 ? kDigitValues[uint8_t(pair[1])] : -1;
+  return uint8_t(low < 0 ? high : high << 4 | low);
 }
 
 }  // namespace
@@ -74,10 +74,7 @@ Text EncipherText(TextView text, const CipherKey& key) {
   if (bytes.empty()) return {};
   bytes.resize(RoundUpToBlock(bytes.size()), '\0');
 
-  const TripleDesKey triple_key = ExtendKey(key);
-  for (size_t offset = 0; offset < bytes.size(); offset += 8) {
-    PutBlock(bytes, offset, TripleDesEncipher(triple_key, BlockAt(bytes, offset)));
-  }
+  TripleDes(ExtendKey(key)).EncipherBlocks(AsBytes(bytes));
 
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string digits;
@@ -104,10 +101,7 @@ Text DecipherText(TextView digits, const CipherKey& key) {
     bytes[i] = char(ReadPair(std::string_view(chars).substr(2 * i, 2)));
   }
 
-  const TripleDesKey triple_key = ExtendKey(key);
-  for (size_t offset = 0; offset < bytes.size(); offset += 8) {
-    PutBlock(bytes, offset, TripleDesDecipher(triple_key, BlockAt(bytes, offset)));
-  }
+  TripleDes(ExtendKey(key)).DecipherBlocks(AsBytes(bytes));
 
   const size_t end = bytes.find('\0');
   return AnsiToText(

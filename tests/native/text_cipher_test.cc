@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -207,6 +208,38 @@ TEST(TripleDes, IsEncipherDecipherEncipherWithFirstThenSecondHalf) {
     const DesBlock y = TripleDesEncipher(key, x);
     EXPECT_EQ(DesDecipher(k1, y), DesDecipher(k2, DesEncipher(k1, x)));
     EXPECT_EQ(TripleDesDecipher(key, y), x);
+  }
+}
+
+// Whole runs of blocks go through the rounds several blocks side by side;
+// each block must still come out as on its own, under its own key when two
+// ciphers are in use at once, and bytes after the last whole block untouched.
+TEST(TripleDes, RunsOfBlocksAreEachBlockOnItsOwn) {
+  const TripleDesKey keys[] = {Extended(Key("0102030405060708090a0b0c0d0e0f")),
+                               Extended(Key("5a4556412b4b6579a7d3c91e4f6b20"))};
+  const TripleDes ciphers[] = {TripleDes(keys[0]), TripleDes(keys[1])};
+  const std::vector<DesBlock> blocks = RandomBlocks(13, 10);
+  for (size_t count = 0; count <= blocks.size(); ++count) {
+    SCOPED_TRACE(count);
+    for (size_t k = 0; k < 2; ++k) {
+      std::vector<uint8_t> plain;
+      for (size_t i = 0; i < count; ++i) {
+        plain.insert(plain.end(), blocks[i].begin(), blocks[i].end());
+      }
+      plain.insert(plain.end(), {0xA5, 0x5A, 0x3C});
+      std::vector<uint8_t> enciphered = plain, deciphered = plain;
+      ciphers[k].EncipherBlocks(enciphered);
+      ciphers[k].DecipherBlocks(deciphered);
+      for (size_t i = 0; i < count; ++i) {
+        DesBlock e, d;
+        std::copy_n(enciphered.begin() + long(8 * i), 8, e.begin());
+        std::copy_n(deciphered.begin() + long(8 * i), 8, d.begin());
+        EXPECT_EQ(e, TripleDesEncipher(keys[k], blocks[i])) << i;
+        EXPECT_EQ(d, TripleDesDecipher(keys[k], blocks[i])) << i;
+      }
+      EXPECT_TRUE(std::equal(plain.end() - 3, plain.end(), enciphered.end() - 3));
+      EXPECT_TRUE(std::equal(plain.end() - 3, plain.end(), deciphered.end() - 3));
+    }
   }
 }
 

@@ -1,0 +1,73 @@
+// The text cipher and its DES underneath: one block of each kind, and the
+// texts the client deciphers most, stream addresses of about 40 bytes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "base/codepage.h"
+#include "base/text.h"
+#include "client/des.h"
+#include "client/text_cipher.h"
+
+namespace zeva {
+namespace {
+
+// 38 bytes: five blocks, as in the catalogue.
+const Text kAddress = u"sop://broker3.zeva.example:3908/123045";
+
+const CipherKey kKey = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                        0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+
+constexpr DesBlock kDesKey = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
+
+TripleDesKey ExtendedKey() {
+  TripleDesKey key{};
+  for (size_t i = 0; i < kKey.size(); ++i) key[i] = kKey[i];
+  return key;
+}
+
+// Each block depends on the one before, so that the loop measures latency.
+void BM_DesEncipherBlock(benchmark::State& state) {
+  DesBlock block = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  for (auto _ : state) {
+    block = DesEncipher(kDesKey, block);
+    benchmark::DoNotOptimize(block);
+  }
+}
+BENCHMARK(BM_DesEncipherBlock);
+
+void BM_TripleDesDecipherBlock(benchmark::State& state) {
+  const TripleDesKey key = ExtendedKey();
+  DesBlock block = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  for (auto _ : state) {
+    block = TripleDesDecipher(key, block);
+    benchmark::DoNotOptimize(block);
+  }
+}
+BENCHMARK(BM_TripleDesDecipherBlock);
+
+void BM_EncipherAddress(benchmark::State& state) {
+  SetAnsiCodePage("CP949");
+  for (auto _ : state) benchmark::DoNotOptimize(EncipherText(kAddress, kKey));
+}
+BENCHMARK(BM_EncipherAddress)->Unit(benchmark::kMicrosecond);
+
+void BM_DecipherAddress(benchmark::State& state) {
+  SetAnsiCodePage("CP949");
+  const Text digits = EncipherText(kAddress, kKey);
+  for (auto _ : state) benchmark::DoNotOptimize(DecipherText(digits, kKey));
+}
+BENCHMARK(BM_DecipherAddress)->Unit(benchmark::kMicrosecond);
+
+// The same with the built-in key, as the catalogue reader calls it.
+void BM_DecipherAddressBuiltInKey(benchmark::State& state) {
+  SetAnsiCodePage("CP949");
+  const Text digits = EncipherText(kAddress);
+  for (auto _ : state) benchmark::DoNotOptimize(DecipherText(digits));
+}
+BENCHMARK(BM_DecipherAddressBuiltInKey)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zeva
+
+BENCHMARK_MAIN();
