@@ -11,12 +11,14 @@
 //     LRESULT OnBrowse(WPARAM, LPARAM);
 //   };
 //
-//   // in the .cc
+//   // in the .cc (clang-format cannot lay out the macros: keep it away)
+//   // clang-format off
 //   ZEVA_BEGIN_MESSAGE_TABLE(CFooDlg)
 //     {WM_PAINT, &CFooDlg::OnPaint},
 //     {zeva::Command(1005), &CFooDlg::OnBrowse},
 //     {zeva::Notify(1000, NM_DBLCLK), &CFooDlg::OnTreeDoubleClick},
-//   ZEVA_END_MESSAGE_TABLE()
+//   ZEVA_END_MESSAGE_TABLE();
+//   // clang-format on
 //
 // A handler's return value is the message's result. A handler that wants the
 // default processing as well calls Default() itself, where it wants it.

@@ -14,13 +14,16 @@ void CopyFace(HDC dc, const RECT& item, HBITMAP image) {
 
 }  // namespace
 
-ZEVA_BEGIN_MESSAGE_TABLE(CControlButton){WM_MOUSEMOVE, &CControlButton::OnMouseMove},
-    {WM_MOUSEHOVER, &CControlButton::OnMouseHover}, {WM_MOUSELEAVE, &CControlButton::OnMouseLeave},
-    {zeva::Reflected(WM_DRAWITEM), &CControlButton::OnDrawItem},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CControlButton)
+  {WM_MOUSEMOVE, &CControlButton::OnMouseMove},
+  {WM_MOUSEHOVER, &CControlButton::OnMouseHover},
+  {WM_MOUSELEAVE, &CControlButton::OnMouseLeave},
+  {zeva::Reflected(WM_DRAWITEM), &CControlButton::OnDrawItem},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        void CControlButton::SetBitmaps(UINT hover_id, UINT normal_id, UINT pressed_id,
-                                        UINT disabled_id) {
+void CControlButton::SetBitmaps(UINT hover_id, UINT normal_id, UINT pressed_id, UINT disabled_id) {
   SetBitmaps(LoadBitmapResource(hover_id), LoadBitmapResource(normal_id),
              LoadBitmapResource(pressed_id), LoadBitmapResource(disabled_id));
 }

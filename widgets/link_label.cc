@@ -12,13 +12,15 @@ constexpr int kWinHelpHandCursor = 106;
 
 }  // namespace
 
-ZEVA_BEGIN_MESSAGE_TABLE(CLinkLabel){WM_PAINT, &CLinkLabel::OnPaint},
-    {WM_PRINTCLIENT, &CLinkLabel::OnPrintClient}, {WM_SETCURSOR, &CLinkLabel::OnSetCursor},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CLinkLabel)
+  {WM_PAINT, &CLinkLabel::OnPaint},
+  {WM_PRINTCLIENT, &CLinkLabel::OnPrintClient},
+  {WM_SETCURSOR, &CLinkLabel::OnSetCursor},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        void CLinkLabel::SetTextColor(COLORREF colour) {
-  text_colour_ = colour;
-}
+void CLinkLabel::SetTextColor(COLORREF colour) { text_colour_ = colour; }
 
 void CLinkLabel::SetUnderline(int flag, COLORREF colour) {
   underline_ = flag ? 1 : 0;

@@ -530,6 +530,24 @@ bool CSkinFrame::HookMessage(Window& window, UINT message, WPARAM wparam, LPARAM
       result = TRUE;
       return true;
     }
+    case WM_PRINT: {
+      // PrintWindow and WM_PRINT: the skinned frame, and the client area at
+      // its place inside it (the default would draw the system's frame, or
+      // put the client at the window's corner).
+      if (!(lparam & PRF_NONCLIENT)) return false;
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      result = 0;
+      if ((lparam & PRF_CHECKVISIBLE) && !::IsWindowVisible(window.hwnd())) return true;
+      PaintFrame(dc);
+      const RECT outer = window.WindowRect();
+      const POINT origin = window.ClientToScreen(POINT{0, 0});
+      const RECT client = window.ClientRect();
+      SaveDCScope saved(dc);
+      ::OffsetViewportOrgEx(dc, origin.x - outer.left, origin.y - outer.top, nullptr);
+      ::IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+      window.DefaultWith(WM_PRINT, wparam, lparam & ~static_cast<LPARAM>(PRF_NONCLIENT));
+      return true;
+    }
     case kThemeCaptionMessageA:
     case kThemeCaptionMessageB:
       result = kNoThemedCaption;

@@ -61,12 +61,14 @@ class ScriptedDialog : public Dialog {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(ScriptedDialog){zeva::Command(kEndWithSeven),
-                                         &ScriptedDialog::OnEndWithSeven},
-    {zeva::Command(kDestroy), &ScriptedDialog::OnDestroyCommand},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(ScriptedDialog)
+  {zeva::Command(kEndWithSeven), &ScriptedDialog::OnEndWithSeven},
+  {zeva::Command(kDestroy), &ScriptedDialog::OnDestroyCommand},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        void PostKey(HWND hwnd, WPARAM key) {
+void PostKey(HWND hwnd, WPARAM key) {
   ::PostMessageW(hwnd, WM_KEYDOWN, key, 1);
   ::PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
 }

@@ -54,11 +54,14 @@ class BaseWindow : public Window {
   LRESULT OnOverridden(WPARAM, LPARAM) { return 1; }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(BaseWindow){kBaseOnly, &BaseWindow::OnBaseOnly},
-    {kOverridden, &BaseWindow::OnOverridden},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(BaseWindow)
+  {kBaseOnly, &BaseWindow::OnBaseOnly},
+  {kOverridden, &BaseWindow::OnOverridden},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        class TestWindow : public BaseWindow {
+class TestWindow : public BaseWindow {
  public:
   std::vector<UINT> commands;  // "id * 0x10000 + code" of the handled commands
   int notifies = 0;
@@ -107,17 +110,21 @@ ZEVA_BEGIN_MESSAGE_TABLE(BaseWindow){kBaseOnly, &BaseWindow::OnBaseOnly},
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(TestWindow){kAskAnswer, &TestWindow::OnAskAnswer},
-    {kThrow, &TestWindow::OnThrow}, {kOverridden, &TestWindow::OnOverridden},
-    {zeva::Command(100), &TestWindow::OnCommand100},
-    {zeva::Command(101, EN_CHANGE), &TestWindow::OnChange101},
-    {zeva::Notify(200, NM_CLICK), &TestWindow::OnNotify200},
-    {zeva::TimerTick(7), &TestWindow::OnTimer7},
-    {zeva::SysCommand(SC_CLOSE), &TestWindow::OnSysCommandClose},
-    {WM_SETTEXT, &TestWindow::OnSetText},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(TestWindow)
+  {kAskAnswer, &TestWindow::OnAskAnswer},
+  {kThrow, &TestWindow::OnThrow},
+  {kOverridden, &TestWindow::OnOverridden},
+  {zeva::Command(100), &TestWindow::OnCommand100},
+  {zeva::Command(101, EN_CHANGE), &TestWindow::OnChange101},
+  {zeva::Notify(200, NM_CLICK), &TestWindow::OnNotify200},
+  {zeva::TimerTick(7), &TestWindow::OnTimer7},
+  {zeva::SysCommand(SC_CLOSE), &TestWindow::OnSysCommandClose},
+  {WM_SETTEXT, &TestWindow::OnSetText},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        TEST(WindowTest, TableEntriesAnswerTheirMessagesAndTheRestGoesToTheDefault) {
+TEST(WindowTest, TableEntriesAnswerTheirMessagesAndTheRestGoesToTheDefault) {
   TestWindow window;
   ASSERT_TRUE(window.Create());
   EXPECT_EQ(42, window.SendMessage(kAskAnswer));
@@ -267,15 +274,17 @@ class ReflectingChild : public Window {
   LRESULT OnCtlColor(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(brush); }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(ReflectingChild){zeva::Reflected(WM_COMMAND, BN_CLICKED),
-                                          &ReflectingChild::OnClicked},
-    {zeva::Reflected(WM_NOTIFY, NM_CLICK), &ReflectingChild::OnNotify},
-    {zeva::Reflected(WM_DRAWITEM), &ReflectingChild::OnDrawItem},
-    {zeva::Reflected(WM_MEASUREITEM), &ReflectingChild::OnMeasureItem},
-    {zeva::Reflected(WM_CTLCOLORBTN), &ReflectingChild::OnCtlColor},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(ReflectingChild)
+  {zeva::Reflected(WM_COMMAND, BN_CLICKED), &ReflectingChild::OnClicked},
+  {zeva::Reflected(WM_NOTIFY, NM_CLICK), &ReflectingChild::OnNotify},
+  {zeva::Reflected(WM_DRAWITEM), &ReflectingChild::OnDrawItem},
+  {zeva::Reflected(WM_MEASUREITEM), &ReflectingChild::OnMeasureItem},
+  {zeva::Reflected(WM_CTLCOLORBTN), &ReflectingChild::OnCtlColor},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        class RecordingMenu : public Menu {
+class RecordingMenu : public Menu {
  public:
   int draws = 0;
   int measures = 0;

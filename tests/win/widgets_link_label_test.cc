@@ -31,10 +31,13 @@ class Owner : public Window {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(Owner){zeva::Command(kLabelId, STN_CLICKED), &Owner::OnLabelClicked},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(Owner)
+  {zeva::Command(kLabelId, STN_CLICKED), &Owner::OnLabelClicked},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        class LinkLabelTest : public ::testing::Test {
+class LinkLabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(owner_.Create(nullptr,

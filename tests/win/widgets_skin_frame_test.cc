@@ -101,6 +101,11 @@ class FramedWindow : public Window, public SkinFrameOwner {
   ZEVA_MESSAGE_TABLE(FramedWindow, Window);
 
  private:
+  LRESULT OnPrintClient(WPARAM wparam, LPARAM) {
+    RECT client = ClientRect();
+    FillSolidRect(reinterpret_cast<HDC>(wparam), client, RGB(0, 255, 0));
+    return 0;
+  }
   LRESULT OnClose(WPARAM, LPARAM) {
     ++closes;  // recorded, not acted on: the window stays for the next case
     return 0;
@@ -111,11 +116,15 @@ class FramedWindow : public Window, public SkinFrameOwner {
   }
 };
 
-ZEVA_BEGIN_MESSAGE_TABLE(FramedWindow){WM_CLOSE, &FramedWindow::OnClose},
-    {WM_LBUTTONUP, &FramedWindow::OnLButtonUp},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(FramedWindow)
+  {WM_CLOSE, &FramedWindow::OnClose},
+  {WM_PRINTCLIENT, &FramedWindow::OnPrintClient},
+  {WM_LBUTTONUP, &FramedWindow::OnLButtonUp},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        class SkinFrameTest : public ::testing::Test {
+class SkinFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::CreateDirectoryW((dir_.path() + L"\\skin").c_str(), nullptr);
@@ -512,6 +521,23 @@ TEST_F(SkinFrameTest, UpdaterReactsOnlyToMinimiseAndCloseAndKeepsItsClientClicks
   EXPECT_EQ(1, window->closes);
   window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
   EXPECT_EQ(1, window->lbutton_ups) << "an ordinary click in the client area";
+}
+
+TEST_F(SkinFrameTest, PrintWindowShowsTheSkinAndTheClientAtItsPlace) {
+  auto window = MakeWindow(SkinFrameKind::kUpdater);
+  window->Show(SW_SHOWNOACTIVATE);
+  MemoryDC dc(nullptr, kWidth, kHeight);
+  dc.Fill(RGB(1, 2, 3));
+  ASSERT_TRUE(::PrintWindow(window->hwnd(), dc, 0));
+  const POINT origin = window->ClientToScreen(POINT{0, 0});
+  const int cx = origin.x - kOffScreenX;
+  const int cy = origin.y - kOffScreenY;
+  EXPECT_EQ(ColourOf(L"CA_N"), dc.Pixel(5, 5));
+  EXPECT_EQ(ColourOf(L"BTN_CLS1"), dc.Pixel(780, 10));
+  EXPECT_EQ(ColourOf(L"BB"), dc.Pixel(400, kHeight - 1));
+  EXPECT_EQ(RGB(0, 255, 0), dc.Pixel(cx, cy)) << "client drawn from its own origin";
+  EXPECT_EQ(RGB(0, 255, 0), dc.Pixel(400, 300));
+  EXPECT_NE(RGB(0, 255, 0), dc.Pixel(cx, cy - 1));
 }
 
 TEST_F(SkinFrameTest, ActivationStylesAndThemeMessages) {

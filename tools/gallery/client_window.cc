@@ -40,13 +40,17 @@ const Row kRows[] = {
 
 }  // namespace
 
-ZEVA_BEGIN_MESSAGE_TABLE(ClientWindow){WM_PAINT, &ClientWindow::OnPaint},
-    {WM_ERASEBKGND, &ClientWindow::OnEraseBackground}, {WM_SIZE, &ClientWindow::OnSize},
-    {zeva::Command(IDC_GALLERY_HIDE_LIST), &ClientWindow::OnHideList},
-    {zeva::Command(IDC_GALLERY_SHOW_LIST), &ClientWindow::OnShowList},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(ClientWindow)
+  {WM_PAINT, &ClientWindow::OnPaint},
+  {WM_ERASEBKGND, &ClientWindow::OnEraseBackground},
+  {WM_SIZE, &ClientWindow::OnSize},
+  {zeva::Command(IDC_GALLERY_HIDE_LIST), &ClientWindow::OnHideList},
+  {zeva::Command(IDC_GALLERY_SHOW_LIST), &ClientWindow::OnShowList},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        ClientWindow::ClientWindow()
+ClientWindow::ClientWindow()
     : Dialog(IDD_GALLERY_CLIENT), frame_(SkinFrameKind::kClientMain, this) {
   frame_.Attach(*this);
 }

@@ -22,13 +22,15 @@ const char16_t* const kLog[] = {
 
 }  // namespace
 
-ZEVA_BEGIN_MESSAGE_TABLE(UpdaterWindow){WM_PAINT, &UpdaterWindow::OnPaint},
-    {WM_ERASEBKGND, &UpdaterWindow::OnEraseBackground},
-    {WM_CTLCOLORSTATIC, &UpdaterWindow::OnCtlColorStatic},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(UpdaterWindow)
+  {WM_PAINT, &UpdaterWindow::OnPaint},
+  {WM_ERASEBKGND, &UpdaterWindow::OnEraseBackground},
+  {WM_CTLCOLORSTATIC, &UpdaterWindow::OnCtlColorStatic},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        UpdaterWindow::UpdaterWindow()
-    : Dialog(IDD_GALLERY_UPDATER), frame_(SkinFrameKind::kUpdater) {
+UpdaterWindow::UpdaterWindow() : Dialog(IDD_GALLERY_UPDATER), frame_(SkinFrameKind::kUpdater) {
   frame_.Attach(*this);
 }
 

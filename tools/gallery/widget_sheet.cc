@@ -45,12 +45,15 @@ const ButtonRow kButtonRows[] = {
 
 }  // namespace
 
-ZEVA_BEGIN_MESSAGE_TABLE(WidgetSheet){WM_PAINT, &WidgetSheet::OnPaint},
-    {WM_ERASEBKGND, &WidgetSheet::OnEraseBackground}, {WM_NCHITTEST, &WidgetSheet::OnNcHitTest},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(WidgetSheet)
+  {WM_PAINT, &WidgetSheet::OnPaint},
+  {WM_ERASEBKGND, &WidgetSheet::OnEraseBackground},
+  {WM_NCHITTEST, &WidgetSheet::OnNcHitTest},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        WidgetSheet::WidgetSheet()
-    : Dialog(IDD_GALLERY_SHEET) {}
+WidgetSheet::WidgetSheet() : Dialog(IDD_GALLERY_SHEET) {}
 
 HWND WidgetSheet::MakeChild(const wchar_t* class_name, const wchar_t* text, DWORD style, int x,
                             int y, int width, int height, UINT id) {
