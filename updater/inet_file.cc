@@ -19,9 +19,16 @@ void PostUntilTaken(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
+CInetFile::CInetFile() : progress_room_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
 CInetFile::~CInetFile() {
   Cancel();
   Wait();
+  if (progress_room_) CloseHandle(progress_room_);
+}
+
+void CInetFile::ProgressHandled() {
+  if (pending_progress_.fetch_sub(1) == kMaxPendingProgress / 2 + 1) SetEvent(progress_room_);
 }
 
 Text CInetFile::DataPath() const { return kind == JOB_FILE ? local_path + u".update" : local_path; }
@@ -100,8 +107,15 @@ void CInetFile::Download() {
     }
     received_.fetch_add(n);
     if (notify_window) {
-      PostMessageW(notify_window, WM_INETFILE_PROGRESS, MAKEWPARAM(n, kind & 0xFFFF),
-                   reinterpret_cast<LPARAM>(this));
+      while (pending_progress_.load() >= kMaxPendingProgress && !cancel_.load() &&
+             IsWindow(notify_window)) {
+        WaitForSingleObject(progress_room_, 10);
+      }
+      pending_progress_.fetch_add(1);
+      if (!PostMessageW(notify_window, WM_INETFILE_PROGRESS, MAKEWPARAM(n, kind & 0xFFFF),
+                        reinterpret_cast<LPARAM>(this))) {
+        pending_progress_.fetch_sub(1);
+      }
     }
     if (cancel_.load()) {
       error_code_.store(kJobCancelled);

@@ -27,6 +27,10 @@ inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
 enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2 };
 
 inline constexpr DWORD kInetChunkSize = 1024;
+// Progress messages posted and not yet handled, at most. A worker that read
+// faster than the window handles its messages would bury the window's own
+// messages (a close, a click) under them.
+inline constexpr uint32_t kMaxPendingProgress = 256;
 
 class CInetFile : public CThreadJob {
  public:
@@ -40,7 +44,7 @@ class CInetFile : public CThreadJob {
     uint32_t code_;
   };
 
-  CInetFile() = default;
+  CInetFile();
   // Asks a running job to stop, waits for it, then lets everything go.
   ~CInetFile() override;
 
@@ -52,6 +56,8 @@ class CInetFile : public CThreadJob {
   void EndWithoutThread(uint32_t code);
 
   void Cancel() { cancel_.store(true); }
+  // The window has handled one WM_INETFILE_PROGRESS of this job.
+  void ProgressHandled();
   bool cancelled() const { return cancel_.load(); }
   uint32_t received() const { return received_.load(); }
   uint32_t run_count() const { return run_count_; }
@@ -88,6 +94,8 @@ class CInetFile : public CThreadJob {
   std::atomic<bool> cancel_{false};
   uint32_t run_count_ = 0;
   std::atomic<uint32_t> received_{0};
+  std::atomic<uint32_t> pending_progress_{0};
+  HANDLE progress_room_;  // auto reset: set when half the pending messages are handled
   std::atomic<uint32_t> error_code_{0};
 };
 

@@ -103,6 +103,7 @@ Text CPatchkinDlg::NewTempFile() {
 }
 
 void CPatchkinDlg::ResetBars() {
+  current_percent_ = total_percent_ = 0;
   ::SendMessageW(Item(IDC_TOTAL_PROGRESS), PBM_SETPOS, 0, 0);
   ::SendMessageW(Item(IDC_CURRENT_PROGRESS), PBM_SETPOS, 0, 0);
 }
@@ -178,16 +179,23 @@ LRESULT CPatchkinDlg::OnProgress(WPARAM wparam, LPARAM lparam) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   auto* job = reinterpret_cast<CInetFile*>(lparam);
   if (!queue_.Contains(job)) return 0;
+  job->ProgressHandled();
   ++progress_messages_;
   if (job->expected_length > 0) {
-    const uint64_t percent = uint64_t{job->received()} * 100 / job->expected_length;
-    ::SendMessageW(Item(IDC_CURRENT_PROGRESS), PBM_SETPOS, WPARAM(percent), 0);
+    const int percent = int(uint64_t{job->received()} * 100 / job->expected_length);
+    if (percent != current_percent_) {
+      current_percent_ = percent;
+      ::SendMessageW(Item(IDC_CURRENT_PROGRESS), PBM_SETPOS, WPARAM(percent), 0);
+    }
   }
   if (HIWORD(wparam) == JOB_FILE) {
     downloaded_total_ += LOWORD(wparam);
     if (total_length_ > 0) {
-      const uint64_t percent = uint64_t{downloaded_total_} * 100 / total_length_;
-      ::SendMessageW(Item(IDC_TOTAL_PROGRESS), PBM_SETPOS, WPARAM(percent), 0);
+      const int percent = int(uint64_t{downloaded_total_} * 100 / total_length_);
+      if (percent != total_percent_) {
+        total_percent_ = percent;
+        ::SendMessageW(Item(IDC_TOTAL_PROGRESS), PBM_SETPOS, WPARAM(percent), 0);
+      }
     }
   }
   return 0;

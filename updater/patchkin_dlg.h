@@ -88,6 +88,9 @@ class CPatchkinDlg : public Dialog {
   uint32_t running_jobs_ = 0;
   uint32_t running_limit_ = 2;
   uint32_t progress_messages_ = 0;
+  // What the bars show, so that only a change is sent to them.
+  int current_percent_ = 0;
+  int total_percent_ = 0;
 
   CServerList servers_;
   CUpdateFileList files_;

@@ -57,7 +57,7 @@ class DemoServiceFixture : public ::testing::Test {
     std::wstring command = ToWine(program) + L" --port 0 --data " + Widen(unix_dir_ + "/data") +
                            L" --port-file " + Widen(unix_dir_ + "/port") + L" --log " +
                            Widen(unix_dir_ + "/requests.log") + L" --while-locked " +
-                           Widen(unix_dir_ + "/lease");
+                           Widen(unix_dir_ + "/lease") + ExtraArguments();
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -84,6 +84,9 @@ class DemoServiceFixture : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+
+  // More options for the service (" --updates DIR"), after the fixture's own.
+  virtual std::wstring ExtraArguments() const { return {}; }
 
   // The folder the client runs from, as the programs name it.
   Text ProgramDirectory() const { return Text(FromWin(dir_ + L"\\program")); }

@@ -28,6 +28,7 @@ class JobListener : public Window {
   bool ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
     if (message == WM_INETFILE_PROGRESS || message == WM_INETFILE_DONE) {
       messages.push_back({message, wparam, lparam});
+      if (message == WM_INETFILE_PROGRESS) reinterpret_cast<CInetFile*>(lparam)->ProgressHandled();
       result = 0;
       return true;
     }
