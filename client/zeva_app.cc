@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "client/main_dlg.h"
 #include "client/single_instance.h"
 #include "client/update_check.h"
 #include "client/update_tip_dlg.h"
@@ -15,6 +16,13 @@ CZevaApp* g_app = nullptr;
 }  // namespace
 
 CZevaApp& TheApp() { return *g_app; }
+
+// 7. The main window, run until the user leaves; the program then ends.
+static void RunMainWindow(CZevaApp& app) {
+  CMainDlg main_window(app.Session(), WinInetFactory());
+  main_window.DoModal(nullptr);
+  app.SetMainWindow(nullptr);
+}
 
 CZevaApp::CZevaApp() {
   g_app = this;
@@ -54,6 +62,7 @@ bool CZevaApp::InitInstance() {
     return false;
   }
 
+  RunMainWindow(*this);
   return false;
 }
 

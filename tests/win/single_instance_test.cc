@@ -85,7 +85,19 @@ TEST(SingleInstance, SecondCopyWithoutMainWindowWarnsAndGoesOn) {
   EXPECT_EQ(CaptionOf(box), L"ZEVA");
   if (const char* shot = getenv("ZEVA_SHOT_PAUSE_MS")) Sleep(DWORD(atoi(shot)));
   PressOk(box);
-  // It goes on with its own start-up and ends when that ends.
+  // It goes on with its own start-up up to its own main window, and ends
+  // when that is closed.
+  HWND main = nullptr;
+  for (int i = 0; i < 400 && !main && !zeva.Ended(0); ++i) {
+    Sleep(50);
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == zeva.info.dwProcessId && GetPropW(w, L"ZEVA ")) main = w;
+    }
+  }
+  EXPECT_NE(main, nullptr);
+  if (main) PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(zeva.Ended(20000));
   CloseHandle(guard);
 }

@@ -1,0 +1,122 @@
+// CChannelTreeCtrl: the channel list at the right of the main window, a tree
+// view painted entirely by the program on a dark skin. Groups are top-level
+// items, channels their children. A double-click on a channel, or Play in its
+// context menu, stores the item's text as the session's selected channel and
+// posts WM_PLAY_CHANNEL to the parent.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <unordered_map>
+
+#include "base/text.h"
+#include "client/channel_catalogue.h"
+#include "client/session_state.h"
+#include "framework/gdi.h"
+#include "framework/window.h"
+
+namespace zeva {
+
+inline constexpr UINT WM_PLAY_CHANNEL = WM_USER + 1001;
+
+// The pictures of one item: each may be absent. The control loads each
+// bitmap resource once and every item that shows it shares it: one pair of
+// bitmaps per item would run out of GDI handles long before 20 000 channels.
+struct ItemDecor {
+  HTREEITEM item = nullptr;
+  HBITMAP normal = nullptr;
+  HBITMAP selected = nullptr;
+};
+
+class CChannelTreeCtrl : public Window {
+ public:
+  static constexpr int kItemHeight = 25;
+  static constexpr COLORREF kTextColour = RGB(205, 205, 205);
+  static constexpr COLORREF kSelectedChannelTextColour = RGB(5, 153, 201);
+  static constexpr COLORREF kSelectedGroupTextColour = RGB(255, 255, 255);
+  static constexpr COLORREF kGroupRowColour = RGB(53, 53, 53);
+  static constexpr COLORREF kHighlightFill = RGB(50, 50, 50);
+  static constexpr COLORREF kHighlightFrame = RGB(69, 69, 69);
+
+  CChannelTreeCtrl();
+  ~CChannelTreeCtrl() override;
+
+  // Where the chosen channel's label goes; the tree writes nothing without one.
+  void SetSession(SessionState* session) { session_ = session; }
+
+  bool SetGlyphBitmaps(UINT collapsed_id, UINT expanded_id, COLORREF mask);
+  bool SetBackgroundBitmap(UINT id);
+  // Inserts `text` as the last child of `parent` (nullptr: top level) and
+  // records its pictures (0: none).
+  HTREEITEM InsertDecoratedItem(HTREEITEM parent, TextView text, UINT normal_id, UINT selected_id);
+  // Fills the tree from the catalogue: groups in list order, each with its
+  // channels. Each channel item's data is its ChannelEntry.
+  void PopulateChannelTree(const ChannelGroupList& groups, const ChannelEntryList& channels);
+
+  // The catalogue record of an item (nullptr for groups).
+  const ChannelEntry* ItemChannel(HTREEITEM item) const;
+  // The record of the item chosen last (double-click or Play); nullptr when
+  // that item was a group.
+  const ChannelEntry* chosen_channel() const { return chosen_channel_; }
+  HTREEITEM hover_item() const { return hover_; }
+  HTREEITEM right_clicked_item() const { return right_clicked_; }
+  int row_left() const { return row_left_; }
+  int row_width() const { return row_width_; }
+  SIZE glyph_size() const { return {glyph_width_, glyph_height_}; }
+  HIMAGELIST glyphs() const { return glyphs_; }
+  bool has_background() const { return background_.IsValid(); }
+
+  Text ItemText(HTREEITEM item) const;
+  bool HasChildren(HTREEITEM item) const;
+  HTREEITEM Selection() const { return TreeView_GetSelection(hwnd()); }
+  HTREEITEM HitTest(POINT client_point) const;
+
+  // Paints the whole control into `dc` (client coordinates), as WM_PAINT does.
+  void Paint(HDC dc);
+
+ protected:
+  void PreSubclassWindow() override;
+
+  ZEVA_MESSAGE_TABLE(CChannelTreeCtrl, Window);
+
+ private:
+  LRESULT OnPaint(WPARAM, LPARAM);
+  LRESULT OnPrintClient(WPARAM, LPARAM);
+  LRESULT OnEraseBackground(WPARAM, LPARAM);
+  LRESULT OnSize(WPARAM, LPARAM);
+  LRESULT OnMouseMove(WPARAM, LPARAM);
+  LRESULT OnVScroll(WPARAM, LPARAM);
+  LRESULT OnMouseWheel(WPARAM, LPARAM);
+  LRESULT OnMButtonUp(WPARAM, LPARAM);
+  LRESULT OnLButtonDoubleClick(WPARAM, LPARAM);
+  LRESULT OnPlayCommand(WPARAM, LPARAM);
+  LRESULT OnRightClick(WPARAM, LPARAM);
+  LRESULT OnClick(WPARAM, LPARAM);
+  LRESULT OnDestroy(WPARAM, LPARAM);
+
+  void PaintRow(HDC dc, HTREEITEM item, const RECT& client, int default_line_height);
+  void DrawItemBitmap(HDC dc, const ItemDecor* decor, bool selected, const RECT& text);
+  void UpdateRowExtent();
+  // Stores the item's text as the selected channel and posts the play request.
+  void ChooseItem(HTREEITEM item);
+  HBITMAP SharedBitmap(UINT id);
+
+  SessionState* session_ = nullptr;
+  std::unordered_map<HTREEITEM, ItemDecor> decor_;
+  std::unordered_map<UINT, Bitmap> bitmaps_;
+  Bitmap background_;
+  HIMAGELIST glyphs_ = nullptr;
+  int glyph_width_ = 0;
+  int glyph_height_ = 0;
+  int row_left_ = 0;
+  int row_width_ = 0;
+  Font bold_font_;
+  Font normal_font_;
+  HTREEITEM hover_ = nullptr;
+  HTREEITEM right_clicked_ = nullptr;
+  const ChannelEntry* chosen_channel_ = nullptr;
+};
+
+}  // namespace zeva

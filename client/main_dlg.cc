@@ -1,0 +1,420 @@
+#include "client/main_dlg.h"
+
+#include <string>
+
+#include "client/about_dlg.h"
+#include "client/channel_label.h"
+#include "client/config.h"
+#include "client/free_channel.h"
+#include "client/main_layout.h"
+#include "client/session_start.h"
+#include "framework/application.h"
+#include "framework/bitmap.h"
+#include "framework/process.h"
+#include "framework/resources.h"
+#include "resources/zeva_ids.h"
+
+namespace zeva {
+namespace {
+
+constexpr COLORREF kFrameLineColour = RGB(69, 69, 69);
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 530;
+
+void MoveChild(HWND child, const LayoutRect& r) {
+  ::MoveWindow(child, r.x, r.y, r.width, r.height, TRUE);
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF colour) {
+  Pen pen = MakePen(PS_SOLID, width, colour);
+  SelectScope select(dc, pen.Get());
+  ::MoveToEx(dc, x1, y1, nullptr);
+  ::LineTo(dc, x2, y2);
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(SessionState& session, HttpGetFactory http)
+    : Dialog(IDD_MAIN), session_(session), http_(std::move(http)),
+      frame_(SkinFrameKind::kClientMain, this) {
+  icon_ = ::LoadIconW(ResourceInstance(), MAKEINTRESOURCEW(IDI_ZEVA));
+  // The frame needs the window's messages from its creation on.
+  frame_.Attach(*this);
+  AddMessageHook(&tray_);
+}
+
+CMainDlg::~CMainDlg() {
+  if (IsWindow()) DestroyWindow();
+  RemoveMessageHook(&tray_);
+  frame_.Detach();
+}
+
+ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
+  {WM_SIZE, &CMainDlg::OnSize},
+  {WM_PAINT, &CMainDlg::OnPaint},
+  {WM_ERASEBKGND, &CMainDlg::OnEraseBackground},
+  {WM_CTLCOLORDLG, &CMainDlg::OnCtlColorDialog},
+  {WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon},
+  {SysCommand(IDM_ABOUTBOX), &CMainDlg::OnAboutCommand},
+  {Command(IDC_HIDE_LIST), &CMainDlg::OnHideList},
+  {Command(IDC_SHOW_LIST), &CMainDlg::OnShowList},
+  {Command(ID_TRAY_SHOW), &CMainDlg::OnTrayShow},
+  {Command(ID_TRAY_EXIT), &CMainDlg::OnTrayExit},
+  {Command(ID_TRAY_HOME), &CMainDlg::OnTrayHome},
+  {Command(ID_TRAY_ABOUT), &CMainDlg::OnTrayAbout},
+  {Command(ID_TRAY_UPDATE), &CMainDlg::OnTrayUpdate},
+  {WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
+  {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel},
+  {WM_DESTROY, &CMainDlg::OnDestroy},
+ZEVA_END_MESSAGE_TABLE()
+
+BOOL CMainDlg::OnInitDialog() {
+  // 1. Controls.
+  Dialog::OnInitDialog();
+  tree_.SetSession(&session_);
+  Attach(IDC_CHANNEL_TREE, tree_);
+  Attach(IDC_HIDE_LIST, hide_arrow_);
+  Attach(IDC_SHOW_LIST, show_arrow_);
+
+  // 2. The about item of the system menu.
+  const Text about = LoadStringResource(IDS_ABOUT_ITEM);
+  if (HMENU system_menu = ::GetSystemMenu(hwnd(), FALSE); system_menu && !about.empty()) {
+    ::AppendMenuW(system_menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(system_menu, MF_STRING, IDM_ABOUTBOX, WinStr(about));
+  }
+
+  // 3, 4. Icon and splitter.
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  splitter_ = LoadBitmapResource(IDB_SPLITTER);
+
+  // 5. Size, place, title and the mark a second copy looks for.
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  ::SetWindowPos(hwnd(), nullptr, x, y, kWindowWidth, kWindowHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  SetText(u"Brimel 2011");
+  ::SetPropW(hwnd(), kMainWindowProperty, reinterpret_cast<HANDLE>(1));
+  if (Application* app = Application::Current()) app->SetMainWindow(hwnd());
+
+  // 6.
+  client_rect_ = ClientRect();
+
+  // 7. Tips of the arrow tabs.
+  if (!button_tips_.Create(hwnd())) return TRUE;
+  button_tips_.Activate(true);
+  button_tips_.AddTool(hide_arrow_.hwnd(), u"채널표 숨기기 ");
+  button_tips_.AddTool(show_arrow_.hwnd(), u"채널표 보이기 ");
+
+  // 8. The arrow tabs.
+  hide_arrow_.Move(577, 211, kArrowWidth, kArrowHeight);
+  show_arrow_.Move(577, 211, kArrowWidth, kArrowHeight);
+  hide_arrow_.SetBitmaps(IDB_HIDE_LIST_HOVER, IDB_HIDE_LIST_NORMAL, IDB_HIDE_LIST_PRESSED,
+                         IDB_HIDE_LIST_PRESSED);
+  show_arrow_.SetBitmaps(IDB_SHOW_LIST_HOVER, IDB_SHOW_LIST_NORMAL, IDB_SHOW_LIST_PRESSED,
+                         IDB_SHOW_LIST_PRESSED);
+  ::SetWindowPos(hide_arrow_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  hide_arrow_.Show(SW_SHOW);
+  show_arrow_.Show(SW_HIDE);
+
+  // 9. The player window.
+  if (!player_) {
+    player_ = std::make_unique<CMedioPlayerDlg>(session_, http_);
+    if (player_->Create(hwnd())) {
+      player_->Move(2, 0, 575, 500);
+      player_->Show(SW_SHOW);
+    } else {
+      player_.reset();
+    }
+  }
+
+  // 10. Tree pictures.
+  tree_.SetGlyphBitmaps(IDB_TREE_PLUS, IDB_TREE_MINUS, RGB(255, 0, 255));
+  tree_.SetBackgroundBitmap(IDB_TREE_BACKGROUND);
+
+  // 11. Session and catalogue.
+  AuthorizeSession(session_, http_, ::GetTickCount());
+  DownloadChannelList(session_, http_);
+
+  // 12. The tree, from the catalogue file.
+  LoadChannelCatalogue(session_.program_directory + u"\\tvchannel.xml", groups_, channels_);
+  tree_.PopulateChannelTree(groups_, channels_);
+  PlaceTree(client_rect_.right - client_rect_.left, client_rect_.bottom - client_rect_.top);
+
+  // 13. Tray icon.
+  tray_.CreateIcon(hwnd(), WM_TRAY_NOTIFY, u"ZEVA ", icon_, kTrayIconId);
+
+  // 14.
+  frame_.SetActive(true);
+  background_ = MakeSolidBrush(RGB(0, 0, 0));
+
+  // 15.
+  RegisterCaptionTools();
+  return TRUE;
+}
+
+bool CMainDlg::PreTranslateMessage(MSG& msg) {
+  button_tips_.RelayEvent(msg);
+  if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN)) {
+    return true;
+  }
+  return false;
+}
+
+// ---- layout and painting ----
+
+void CMainDlg::PlaceTree(int cx, int cy) {
+  const MainLayout layout = ComputeMainLayout(cx, cy, false);
+  client_rect_ = ClientRect();
+  if (!tree_.IsWindow()) return;
+  MoveChild(tree_.hwnd(), layout.tree);
+  const RECT strip{layout.tree_strip.x, layout.tree_strip.y,
+                   layout.tree_strip.x + layout.tree_strip.width,
+                   layout.tree_strip.y + layout.tree_strip.height};
+  InvalidateRect(strip, true);
+}
+
+LRESULT CMainDlg::OnSize(WPARAM, LPARAM lparam) {
+  const int cx = LOWORD(lparam);
+  const int cy = HIWORD(lparam);
+  // The player's width follows the tree's visibility.
+  const bool tree_hidden = tree_.IsWindow() && !::IsWindowVisible(tree_.hwnd());
+  const MainLayout layout = ComputeMainLayout(cx, cy, tree_hidden);
+  if (hide_arrow_.IsWindow()) MoveChild(hide_arrow_.hwnd(), layout.hide_arrow);
+  if (show_arrow_.IsWindow()) MoveChild(show_arrow_.hwnd(), layout.show_arrow);
+  PlaceTree(cx, cy);
+  if (player_ && player_->IsWindow()) MoveChild(player_->hwnd(), layout.player);
+  RegisterCaptionTools();
+  Invalidate();
+  Update();
+  return 0;
+}
+
+LRESULT CMainDlg::OnPaint(WPARAM, LPARAM) {
+  PaintDC dc(hwnd());
+  if (::IsIconic(hwnd())) {
+    const RECT client = ClientRect();
+    ::SendMessageW(hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
+    const int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    ::DrawIcon(dc, x, y, icon_);
+    return 0;
+  }
+  const RECT r = client_rect_;
+  const int h = r.bottom - r.top;
+  Line(dc, 1, 0, 1, h, 1, kFrameLineColour);
+  Line(dc, r.right - 2, r.top, r.right - 2, r.bottom - 1, 2, kFrameLineColour);
+  Line(dc, r.right - 3, r.top, r.right - 3, r.bottom - 1, 1, RGB(0, 0, 0));
+  Line(dc, r.left, r.bottom - 2, r.right, r.bottom - 2, 2, kFrameLineColour);
+  if (splitter_ && player_ && player_->IsWindow()) {
+    const int player_width = player_->ClientRect().right;
+    for (int x : {r.left + player_width + 1, r.left + player_width + 2}) {
+      StretchBitmap(dc, RECT{x, 0, x + 7, h - 1}, splitter_.Get(), 7, 452);
+    }
+  }
+  // The rounded shape follows the window's size; setting it again for the
+  // same size would change nothing.
+  const RECT window = WindowRect();
+  const SIZE size{window.right - window.left, window.bottom - window.top};
+  if (size.cx != region_size_.cx || size.cy != region_size_.cy) {
+    region_size_ = size;
+    ::SetWindowRgn(hwnd(), ::CreateRoundRectRgn(0, 0, size.cx, size.cy, 5, 5), FALSE);
+  }
+  return 0;
+}
+
+LRESULT CMainDlg::OnEraseBackground(WPARAM, LPARAM) { return TRUE; }
+
+LRESULT CMainDlg::OnCtlColorDialog(WPARAM, LPARAM) {
+  return reinterpret_cast<LRESULT>(background_ ? background_.Get()
+                                               : ::GetStockObject(BLACK_BRUSH));
+}
+
+LRESULT CMainDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(icon_); }
+
+void CMainDlg::RegisterCaptionTools() {
+  if (!caption_tips_.Create(hwnd())) return;
+  struct Tool {
+    CaptionItem item;
+    UINT id;
+    const char16_t* text;
+  };
+  const Tool tools[] = {
+      topmost_ ? Tool{CaptionItem::kTop, kTipTopCancel, u"맨위에 설정 취소하기 "}
+               : Tool{CaptionItem::kTop, kTipTop, u"맨위에 설정 "},
+      {CaptionItem::kHome, kTipHome, u"공식 웹사이트 방문하기 "},
+      {CaptionItem::kFeedback, kTipFeedback, u"피드백 "},
+      {CaptionItem::kAuto, kTipAuto, u"온라인 업그레이드 "},
+  };
+  for (const Tool& tool : tools) {
+    RECT rect = frame_.ItemScreenRect(tool.item);
+    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&rect), 2);
+    caption_tips_.AddTool(tool.id, rect, tool.text);
+  }
+}
+
+// ---- the list, topmost, the window ----
+
+void CMainDlg::HideChannelList() {
+  if (list_hidden_) return;
+  hide_arrow_.Show(SW_HIDE);
+  if (::IsZoomed(hwnd())) {
+    tree_.Show(SW_HIDE);
+    if (player_ && player_->IsWindow()) {
+      RECT r = player_->WindowRect();
+      ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+      player_->Move(r.left, r.top, r.right - r.left + kListWidth, r.bottom - r.top);
+    }
+  } else {
+    tree_.Show(SW_HIDE);
+    const RECT w = WindowRect();
+    ::SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, w.right - w.left - kListWidth, w.bottom - w.top,
+                   SWP_NOMOVE);
+  }
+  show_arrow_.Show(SW_SHOW);
+  Invalidate();
+  list_hidden_ = 1;
+  if (topmost_) ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CMainDlg::ShowChannelList() {
+  if (!list_hidden_) return;
+  if (::IsZoomed(hwnd())) {
+    if (player_ && player_->IsWindow()) {
+      RECT r = player_->WindowRect();
+      ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+      player_->Move(r.left, r.top, r.right - r.left - kListWidth, r.bottom - r.top);
+    }
+    tree_.Show(SW_SHOW);
+  } else {
+    tree_.Show(SW_SHOW);
+    const RECT w = WindowRect();
+    ::SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, w.right - w.left + kListWidth, w.bottom - w.top,
+                   SWP_NOMOVE);
+  }
+  show_arrow_.Show(SW_HIDE);
+  hide_arrow_.Show(SW_SHOW);
+  Invalidate();
+  list_hidden_ = 0;
+  if (topmost_) ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CMainDlg::SetTopmost() {
+  ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  topmost_ = 1;
+}
+
+void CMainDlg::ClearTopmost() {
+  ::SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  topmost_ = 0;
+}
+
+void CMainDlg::ShowMainWindow() {
+  const bool was_visible = ::ShowWindow(hwnd(), SW_MINIMIZE) != FALSE;
+  if (was_visible) {
+    Invalidate();
+    ::ShowWindow(hwnd(), SW_RESTORE);
+    Invalidate();
+  } else {
+    ::ShowWindow(hwnd(), SW_SHOWNORMAL);
+    Update();
+  }
+}
+
+void CMainDlg::OpenConfiguredPage(TextView key) {
+  const Text page =
+      ReadConfigValue(session_.program_directory, kConfigSection, key, kConfigFile);
+  if (!page.empty()) ShellOpen(page);
+}
+
+void CMainDlg::OpenHomePage() { OpenConfiguredPage(u"HomePage"); }
+
+void CMainDlg::OpenFeedbackPage() { OpenConfiguredPage(u"FeedBack"); }
+
+void CMainDlg::StartUpdater() {
+  if (HWND updater = ::FindWindowW(nullptr, kUpdaterWindowTitle)) {
+    ::BringWindowToTop(updater);
+    ::ShowWindow(updater, SW_SHOW);
+    return;
+  }
+  StartProgram(session_.program_directory + u"\\Patchkin.exe");
+}
+
+void CMainDlg::ShowAbout() {
+  CAboutDlg about;
+  about.DoModal(hwnd());
+}
+
+// ---- messages ----
+
+LRESULT CMainDlg::OnAboutCommand(WPARAM, LPARAM) {
+  ShowAbout();
+  return 0;
+}
+
+LRESULT CMainDlg::OnHideList(WPARAM, LPARAM) {
+  HideChannelList();
+  return 0;
+}
+
+LRESULT CMainDlg::OnShowList(WPARAM, LPARAM) {
+  ShowChannelList();
+  return 0;
+}
+
+LRESULT CMainDlg::OnTrayShow(WPARAM, LPARAM) {
+  ShowMainWindow();
+  return 0;
+}
+
+LRESULT CMainDlg::OnTrayExit(WPARAM, LPARAM) {
+  DestroyWindow();
+  return 0;
+}
+
+LRESULT CMainDlg::OnTrayHome(WPARAM, LPARAM) {
+  OpenHomePage();
+  return 0;
+}
+
+LRESULT CMainDlg::OnTrayAbout(WPARAM, LPARAM) {
+  ShowAbout();
+  return 0;
+}
+
+LRESULT CMainDlg::OnTrayUpdate(WPARAM, LPARAM) {
+  StartUpdater();
+  return 0;
+}
+
+LRESULT CMainDlg::OnTrayNotify(WPARAM wparam, LPARAM lparam) {
+  return tray_.HandleNotification(wparam, lparam);
+}
+
+LRESULT CMainDlg::OnPlayChannel(WPARAM wparam, LPARAM lparam) {
+  if (wparam != 0 || lparam != 0 || !player_ || !player_->IsWindow()) return 0;
+  PlayChosenChannel();
+  return 0;
+}
+
+void CMainDlg::PlayChosenChannel() {
+  const Text& label = session_.selected_channel;
+  // Paid channels go through the access check, which this window does not
+  // make yet: nothing is played for them.
+  if (IsVipLabel(label)) return;
+  const ChannelEntry* channel = FindChannelByName(channels_, label);
+  if (!channel) return;
+  session_.stream_address = channel->stream_address;
+  player_->PostMessage(WM_START_PLAYER);
+}
+
+LRESULT CMainDlg::OnDestroy(WPARAM, LPARAM) {
+  ::RemovePropW(hwnd(), kMainWindowProperty);
+  player_.reset();
+  tray_.RemoveIcon();
+  caption_tips_.Destroy();
+  button_tips_.Destroy();
+  return Default();
+}
+
+}  // namespace zeva

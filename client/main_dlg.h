@@ -1,0 +1,123 @@
+// CMainDlg: the client's main window. The player at the left, the channel
+// tree at the right, a splitter and two arrow tabs between them, all inside
+// the skinned frame. While it initialises it authorises the session,
+// downloads the catalogue and fills the tree; it owns the tray icon and routes
+// the play requests of the tree to the player.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "base/http_get.h"
+#include "client/channel_catalogue.h"
+#include "client/channel_tree_ctrl.h"
+#include "client/medio_player_dlg.h"
+#include "client/session_state.h"
+#include "client/tray_icon.h"
+#include "framework/dialog.h"
+#include "framework/gdi.h"
+#include "framework/handle.h"
+#include "framework/tooltip.h"
+#include "widgets/control_button.h"
+#include "widgets/skin_frame.h"
+
+namespace zeva {
+
+// The window property by which a second copy finds the running one.
+inline constexpr wchar_t kMainWindowProperty[] = L"ZEVA ";
+inline constexpr wchar_t kMainWindowTitle[] = L"Brimel 2011";
+inline constexpr wchar_t kUpdaterWindowTitle[] = L"ZEVA 자동업데이트";
+inline constexpr UINT kTrayIconId = 162;
+
+// Caption tool ids.
+inline constexpr UINT kTipTop = 1101;
+inline constexpr UINT kTipTopCancel = 1102;
+inline constexpr UINT kTipHome = 1103;
+inline constexpr UINT kTipFeedback = 1104;
+inline constexpr UINT kTipAuto = 1105;
+
+class CMainDlg : public Dialog, public SkinFrameOwner {
+ public:
+  CMainDlg(SessionState& session, HttpGetFactory http);
+  ~CMainDlg() override;
+
+  // SkinFrameOwner: the caption buttons.
+  bool IsTopmost() const override { return topmost_ != 0; }
+  void SetTopmost() override;
+  void ClearTopmost() override;
+  void OpenHomePage() override;
+  void OpenFeedbackPage() override;
+  void StartUpdater() override;
+
+  void HideChannelList();
+  void ShowChannelList();
+  void ShowMainWindow();
+
+  bool PreTranslateMessage(MSG& msg) override;
+
+  CChannelTreeCtrl& tree() { return tree_; }
+  CMedioPlayerDlg* player() { return player_.get(); }
+  CTrayIcon& tray() { return tray_; }
+  CSkinFrame& frame() { return frame_; }
+  CRectToolTip& caption_tips() { return caption_tips_; }
+  ToolTip& button_tips() { return button_tips_; }
+  const ChannelGroupList& groups() const { return groups_; }
+  const ChannelEntryList& channels() const { return channels_; }
+  bool list_hidden() const { return list_hidden_ != 0; }
+  RECT client_rect() const { return client_rect_; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  // Escape and Enter never end the main window; the close message does.
+  void OnOK() override {}
+
+  ZEVA_MESSAGE_TABLE(CMainDlg, Dialog);
+
+ private:
+  LRESULT OnSize(WPARAM, LPARAM);
+  LRESULT OnPaint(WPARAM, LPARAM);
+  LRESULT OnEraseBackground(WPARAM, LPARAM);
+  LRESULT OnCtlColorDialog(WPARAM, LPARAM);
+  LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+  LRESULT OnAboutCommand(WPARAM, LPARAM);
+  LRESULT OnHideList(WPARAM, LPARAM);
+  LRESULT OnShowList(WPARAM, LPARAM);
+  LRESULT OnTrayShow(WPARAM, LPARAM);
+  LRESULT OnTrayExit(WPARAM, LPARAM);
+  LRESULT OnTrayHome(WPARAM, LPARAM);
+  LRESULT OnTrayAbout(WPARAM, LPARAM);
+  LRESULT OnTrayUpdate(WPARAM, LPARAM);
+  LRESULT OnTrayNotify(WPARAM, LPARAM);
+  LRESULT OnPlayChannel(WPARAM, LPARAM);
+  LRESULT OnDestroy(WPARAM, LPARAM);
+
+  void PlaceTree(int cx, int cy);
+  void RegisterCaptionTools();
+  void ShowAbout();
+  void OpenConfiguredPage(TextView key);
+  // The play request of the tree: a free channel is played at once.
+  void PlayChosenChannel();
+
+  SessionState& session_;
+  HttpGetFactory http_;
+  CSkinFrame frame_;
+  CChannelTreeCtrl tree_;
+  CControlButton hide_arrow_;
+  CControlButton show_arrow_;
+  std::unique_ptr<CMedioPlayerDlg> player_;
+  CTrayIcon tray_;
+  ToolTip button_tips_;
+  CRectToolTip caption_tips_;
+  ChannelGroupList groups_;
+  ChannelEntryList channels_;
+  HICON icon_ = nullptr;  // a shared resource icon: never destroyed
+  Bitmap splitter_;
+  Brush background_;
+  RECT client_rect_{};
+  SIZE region_size_{};
+  int topmost_ = 0;
+  int list_hidden_ = 0;
+};
+
+}  // namespace zeva
