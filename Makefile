@@ -1,7 +1,7 @@
 # ZEVA suite. `make test` and `make demo` install what is missing first.
 PRESETS := native native-asan win
 
-.PHONY: all deps build test demo clean $(PRESETS)
+.PHONY: all deps build test demo dist clean $(PRESETS)
 
 all: build
 
@@ -19,6 +19,10 @@ test: build
 
 demo: build
 	@scripts/demo
+
+# build/dist/ZEVA-<version>-setup.exe and -portable.zip for dist/service.ini.
+dist: build
+	@scripts/dist
 
 clean:
 	@scripts/wine-stop
