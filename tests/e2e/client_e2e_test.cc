@@ -1,0 +1,235 @@
+// ZEVA.exe end to end under Wine: a program directory laid out in a
+// temporary folder for a demo service of the test's own, the client started
+// there and worked through the driver as a user would; the service's request
+// log and the screen are checked afterwards.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/config.h"
+#include "client/text_cipher.h"
+#include "tests/e2e/driver/client_driver.h"
+#include "tests/win/demo_service_fixture.h"
+
+namespace zeva {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zeva::driver;
+
+bool Near(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+class ClientE2E : public testing::DemoServiceFixture {
+ protected:
+  void SetUp() override {
+    DemoServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
+    program_ = std::wstring(WinView(ProgramDirectory()));
+    const Text dir = ProgramDirectory();
+    const Text url = AsciiToText(url_);
+    const struct {
+      const char16_t* key;
+      Text value;
+    } config[] = {
+        {u"ServerUrl", EncipherText(url + u"/tv")},
+        {u"TvProgram", u"program.action?type=3"},
+        {u"CommitServerAddress", url + u"/tv/statics.action?type=3"},
+        {u"HomePage", url + u"/web/home.html"},
+        {u"FeedBack", url + u"/web/feedback.html"},
+        {u"UpdateServerListURL", url + u"/updates/serverlist.txt"},
+    };
+    for (const auto& entry : config) {
+      WriteConfigValue(dir, kConfigSection, entry.key, entry.value, kConfigFile);
+    }
+    WriteConfigValue(dir, kVersionSection, u"softwareversion", u"1.5.0.2", kUpdateFile);
+    WriteConfigValue(dir, kVersionSection, u"updateinfo", url + u"/tv/version.action", kUpdateFile);
+    const fs::path resources = ToWine(ZEVA_SOURCE_DIR) + L"\\resources";
+    fs::copy(resources / L"skin", fs::path(program_) / L"skin", fs::copy_options::recursive);
+    fs::copy_file(resources / L"logo.html", fs::path(program_) / L"logo.html");
+    fs::copy_file(resources / L"logo.png", fs::path(program_) / L"logo.png");
+  }
+
+  void TearDown() override {
+    for (PROCESS_INFORMATION& p : processes_) {
+      if (::WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
+        if (HWND main = FindMainWindow(p.dwProcessId)) ::PostMessageW(main, WM_CLOSE, 0, 0);
+        if (::WaitForSingleObject(p.hProcess, 10000) == WAIT_TIMEOUT) {
+          ::TerminateProcess(p.hProcess, 9);
+          ::WaitForSingleObject(p.hProcess, 10000);
+        }
+      }
+      ::CloseHandle(p.hThread);
+      ::CloseHandle(p.hProcess);
+    }
+    DemoServiceFixture::TearDown();
+  }
+
+  // Copies `exe` into the program directory as ZEVA.exe (once) and starts it
+  // there, with `environment` ("NAME=value") added to this process's.
+  PROCESS_INFORMATION Start(const char* exe = ZEVA_EXE_PATH, const std::wstring& environment = L"") {
+    const fs::path target = fs::path(program_) / L"ZEVA.exe";
+    if (!fs::exists(target)) fs::copy_file(ToWine(exe), target);
+    std::wstring line = L"\"" + target.wstring() + L"\"";
+    std::vector<wchar_t> block;
+    if (!environment.empty()) {
+      wchar_t* current = ::GetEnvironmentStringsW();
+      for (const wchar_t* p = current; *p; p += wcslen(p) + 1) block.insert(block.end(), p, p + wcslen(p) + 1);
+      ::FreeEnvironmentStringsW(current);
+      block.insert(block.end(), environment.begin(), environment.end());
+      block.push_back(L'\0');
+      block.push_back(L'\0');
+    }
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    EXPECT_TRUE(::CreateProcessW(target.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                 environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                 environment.empty() ? nullptr : block.data(), program_.c_str(),
+                                 &startup, &process));
+    if (process.hProcess) processes_.push_back(process);
+    return process;
+  }
+
+  // The main window with its tree filled.
+  HWND StartAndWaitForTree(PROCESS_INFORMATION* process = nullptr, const char* exe = ZEVA_EXE_PATH,
+                           const std::wstring& environment = L"") {
+    const PROCESS_INFORMATION p = Start(exe, environment);
+    if (process) *process = p;
+    HWND main = WaitForMainWindow(p.dwProcessId, 30000);
+    EXPECT_NE(main, nullptr) << "no main window";
+    if (!main) return nullptr;
+    EXPECT_TRUE(WaitFor([&] { return ItemCount(main) == 36; }, 20000)) << ItemCount(main);
+    return main;
+  }
+
+  std::vector<std::string> LoggedPaths() {
+    std::vector<std::string> paths;
+    const std::string log = Fetch("/control/log");
+    for (size_t at = 0; (at = log.find("\"path\":\"", at)) != std::string::npos;) {
+      at += 8;
+      const size_t end = log.find('"', at);
+      paths.push_back(log.substr(at, end - at));
+      at = end;
+    }
+    return paths;
+  }
+  int Count(const std::string& path) {
+    const auto paths = LoggedPaths();
+    return int(std::count(paths.begin(), paths.end(), path));
+  }
+
+  std::wstring program_;
+  std::vector<PROCESS_INFORMATION> processes_;
+};
+
+TEST_F(ClientE2E, StartUpAuthorisesThenFillsTheTreeFromTheCatalogue) {
+  HWND main = StartAndWaitForTree();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(GroupCount(main), 6);
+  const auto paths = LoggedPaths();
+  const auto auth = std::find(paths.begin(), paths.end(), "/tv/auth.action");
+  const auto catalogue = std::find(paths.begin(), paths.end(), "/tv/program.action");
+  ASSERT_NE(auth, paths.end());
+  ASSERT_NE(catalogue, paths.end());
+  EXPECT_LT(auth, catalogue) << "authorisation comes first";
+  EXPECT_TRUE(fs::exists(fs::path(program_) / L"tvchannel.xml"));
+  wchar_t title[64] = {};
+  ::GetWindowTextW(main, title, 64);
+  EXPECT_STREQ(title, L"Brimel 2011");
+}
+
+TEST_F(ClientE2E, DoubleClickOnAFreeChannelPlaysItsLiveCard) {
+  HWND main = StartAndWaitForTree();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(DoubleClickChannel(main, 0, 0));  // 한빛 뉴스, channel 101, colour #1f4e9c
+  HWND control = PlayerControl(main);
+  ASSERT_NE(control, nullptr);
+  RECT client{};
+  ::GetClientRect(control, &client);
+  const int picture_height = client.right * 360 / 640;
+  const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
+  COLORREF seen = 0;
+  EXPECT_TRUE(WaitFor([&] { return Near(seen = ScreenPixel(control, 12, y), RGB(0x1f, 0x4e, 0x9c), 28); },
+                      20000))
+      << std::hex << seen;
+  EXPECT_EQ(Count("/live/101.mjpg"), 1);
+}
+
+TEST_F(ClientE2E, HidingAndShowingTheListMovesThePlayerEdge) {
+  HWND main = StartAndWaitForTree();
+  ASSERT_NE(main, nullptr);
+  HWND player = PlayerWindow(main);
+  ASSERT_EQ(ClientWidth(main), 794);
+  EXPECT_EQ(ClientWidth(player), 575);
+  ASSERT_TRUE(ClickButton(main, kHideListId));
+  EXPECT_TRUE(WaitFor([&] { return ClientWidth(player) == 577; }, 5000)) << ClientWidth(player);
+  EXPECT_EQ(WindowWidth(main), 800 - 208);
+  EXPECT_FALSE(::IsWindowVisible(Tree(main)));
+  ASSERT_TRUE(ClickButton(main, kShowListId));
+  EXPECT_TRUE(WaitFor([&] { return ClientWidth(player) == 575; }, 5000)) << ClientWidth(player);
+  EXPECT_EQ(WindowWidth(main), 800);
+  EXPECT_TRUE(::IsWindowVisible(Tree(main)));
+}
+
+TEST_F(ClientE2E, SecondStartBringsTheFirstWindowBackAndShowsNothing) {
+  PROCESS_INFORMATION first{};
+  HWND main = StartAndWaitForTree(&first);
+  ASSERT_NE(main, nullptr);
+  ::ShowWindowAsync(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor([&] { return ::IsIconic(main) != FALSE; }, 5000));
+  const int auth_before = Count("/tv/auth.action");
+
+  const PROCESS_INFORMATION second = Start();
+  ASSERT_NE(second.hProcess, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0) << "the second copy ends";
+  EXPECT_TRUE(WaitFor([&] { return !::IsIconic(main); }, 5000)) << "the first window is restored";
+  EXPECT_EQ(FindMainWindow(second.dwProcessId), nullptr);
+  EXPECT_EQ(Count("/tv/auth.action"), auth_before) << "the second copy made no session";
+  EXPECT_EQ(::WaitForSingleObject(first.hProcess, 0), WAIT_TIMEOUT) << "the first copy runs on";
+}
+
+TEST_F(ClientE2E, ExitInTheTrayMenuEndsTheProgram) {
+  PROCESS_INFORMATION process{};
+  HWND main = StartAndWaitForTree(&process);
+  ASSERT_NE(main, nullptr);
+  // The menu may take the keys only once its loop runs: a try that leaves the
+  // menu open is closed with Escape and made again.
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+    ASSERT_TRUE(OpenTrayMenu(main));
+    ASSERT_TRUE(WaitFor([&] { return FindMenuWindow(process.dwProcessId) != nullptr; }, 10000))
+        << "no tray menu";
+    ::Sleep(300);
+    ChooseLastMenuItem(main);
+    ended = ::WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0;
+    if (!ended && FindMenuWindow(process.dwProcessId)) {
+      ::PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1);
+      WaitFor([&] { return FindMenuWindow(process.dwProcessId) == nullptr; }, 3000);
+    }
+  }
+  EXPECT_TRUE(ended) << "exit in the tray menu did not end the client";
+}
+
+TEST_F(ClientE2E, HeartbeatGoesOutWhenTheTimerFires) {
+  // The copy built with test hooks takes a shorter period from its environment.
+  HWND main = StartAndWaitForTree(nullptr, ZEVA_TESTHOOKS_EXE_PATH, L"ZEVA_TEST_HEARTBEAT_MS=1500");
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return Count("/tv/pulse.action") >= 1; }, 20000));
+  const std::string log = Fetch("/control/log");
+  const size_t pulse = log.find("/tv/pulse.action");
+  ASSERT_NE(pulse, std::string::npos);
+  const size_t query = log.find("uuid=", pulse);
+  ASSERT_NE(query, std::string::npos);
+  EXPECT_NE(log[query + 5], '&') << "the heartbeat carries the session";
+}
+
+}  // namespace
+}  // namespace zeva
