@@ -357,6 +357,26 @@ TEST_F(UpdaterE2e, ABrokenServerLogsItsErrorAndLeavesEveryFile) {
   EXPECT_TRUE(WaitFor([] { return !FindProcessesByName(u"ZEVA.exe").empty(); }, 10000));
 }
 
+TEST_F(UpdaterE2e, WithoutAServerListUrlTheUsageIsShownAndTheClientStillStarts) {
+  Write(program_ / L"config.ini", "[ZEVA]\r\nHomePage=http://old\r\n");
+  // A URL on its own is no usable command line either.
+  patchkin_ = Process(program_ / L"Patchkin.exe", Widen(url_) + L"/updates/serverlist.txt",
+                      program_);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = patchkin_.Window(L"시스템 알림글 ")) != nullptr; }))
+      << "no usage message";
+  // The text of a message box is its static control 0xFFFF.
+  wchar_t text[256] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 256);
+  EXPECT_EQ(std::wstring(text),
+            L"전송 서버의 리스트계수 \n 타입을 입력하십시오: PatchkinClient.exe "
+            L"http://../..serverlist.txt auto");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(patchkin_.EndsWithin(10000));
+  EXPECT_TRUE(WaitFor([] { return !FindProcessesByName(u"ZEVA.exe").empty(); }, 10000));
+  EXPECT_EQ(Fetch("/control/log").find("serverlist.txt"), std::string::npos);
+}
+
 TEST_F(UpdaterE2e, AutoOnTheCommandLineUpdatesWithoutAClick) {
   ASSERT_NO_FATAL_FAILURE(BuildManifest());
   ASSERT_NO_FATAL_FAILURE(StartPatchkin(Widen(url_) + L"/updates/serverlist.txt auto"));
