@@ -8,13 +8,16 @@ namespace zeva {
 
 // Enter runs the binding as the bind button does: the dialog must not end
 // with OK (and hand back a card number) without the service's word.
-ZEVA_BEGIN_MESSAGE_TABLE(CBindCardDlg){zeva::Command(IDC_BIND_BUTTON), &CBindCardDlg::OnBind},
-    {zeva::Command(IDOK), &CBindCardDlg::OnBind},
-    {zeva::Command(IDC_BIND_CLOSE), &CBindCardDlg::OnClose},
-    {zeva::Command(IDC_BIND_BUY_LINK, STN_CLICKED), &CBindCardDlg::OnBuyLink},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CBindCardDlg)
+  {zeva::Command(IDC_BIND_BUTTON), &CBindCardDlg::OnBind},
+  {zeva::Command(IDOK), &CBindCardDlg::OnBind},
+  {zeva::Command(IDC_BIND_CLOSE), &CBindCardDlg::OnClose},
+  {zeva::Command(IDC_BIND_BUY_LINK, STN_CLICKED), &CBindCardDlg::OnBuyLink},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        CBindCardDlg::CBindCardDlg(const SessionState& session, HttpGetFactory http)
+CBindCardDlg::CBindCardDlg(const SessionState& session, HttpGetFactory http)
     : CPopupDlg(IDD_BIND_CARD, IDB_BIND_CARD_BACKGROUND),
       session_(session),
       http_(std::move(http)) {}

@@ -7,13 +7,16 @@
 
 namespace zeva {
 
-ZEVA_BEGIN_MESSAGE_TABLE(CLoginDlg){zeva::Command(IDOK), &CLoginDlg::OnLogin},
-    {zeva::Command(IDC_LOGIN_CLOSE), &CLoginDlg::OnClose},
-    {zeva::Command(IDC_LOGIN_FIND_PASSWORD, STN_CLICKED), &CLoginDlg::OnSiteLink},
-    {zeva::Command(IDC_LOGIN_JOIN, STN_CLICKED), &CLoginDlg::OnSiteLink},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CLoginDlg)
+  {zeva::Command(IDOK), &CLoginDlg::OnLogin},
+  {zeva::Command(IDC_LOGIN_CLOSE), &CLoginDlg::OnClose},
+  {zeva::Command(IDC_LOGIN_FIND_PASSWORD, STN_CLICKED), &CLoginDlg::OnSiteLink},
+  {zeva::Command(IDC_LOGIN_JOIN, STN_CLICKED), &CLoginDlg::OnSiteLink},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        void OpenAddressMaximized(TextView address) {
+void OpenAddressMaximized(TextView address) {
   const Text target(address);
   ::ShellExecuteW(nullptr, L"open", WinStr(target), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }

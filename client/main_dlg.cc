@@ -7,6 +7,7 @@
 #include "client/config.h"
 #include "client/free_channel.h"
 #include "client/main_layout.h"
+#include "client/play_dispatch_dialogs.h"
 #include "client/session_start.h"
 #include "framework/application.h"
 #include "framework/bitmap.h"
@@ -398,14 +399,12 @@ LRESULT CMainDlg::OnPlayChannel(WPARAM wparam, LPARAM lparam) {
 }
 
 void CMainDlg::PlayChosenChannel() {
-  const Text& label = session_.selected_channel;
-  // Paid channels go through the access check, which this window does not
-  // make yet: nothing is played for them.
-  if (IsVipLabel(label)) return;
-  const ChannelEntry* channel = FindChannelByName(channels_, label);
-  if (!channel) return;
-  session_.stream_address = channel->stream_address;
-  player_->PostMessage(WM_START_PLAYER);
+  // The record the chosen item links to decides, not its label: a label may
+  // be shortened with ".." and a free channel's own name may end in "VIP".
+  RunPlayDispatch(hwnd(), tree_.chosen_channel(), session_, [this] {
+    // The window may have been closed from the tray while a dialog was open.
+    if (player_ && player_->IsWindow()) player_->PostMessage(WM_START_PLAYER);
+  });
 }
 
 LRESULT CMainDlg::OnDestroy(WPARAM, LPARAM) {

@@ -14,6 +14,8 @@ add_library(zeva_client_win STATIC
 )
 target_include_directories(zeva_client_win PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zeva_client_win PUBLIC zeva_client_core zeva_widgets windowscodecs msimg32)
+# The play dispatch runs the login and card binding dialogs.
+target_link_libraries(zeva_client_win PUBLIC zeva_client_popups)
 
 target_sources(ZEVA PRIVATE heartbeat_period.cc)
 target_link_libraries(ZEVA PRIVATE zeva_client_win)

@@ -11,14 +11,16 @@ bool InPopupTitleBand(const RECT& window, POINT p) {
          p.y < window.top + 29;
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CPopupDlg){WM_PAINT, &CPopupDlg::OnPaint},
-    {WM_ERASEBKGND, &CPopupDlg::OnEraseBackground}, {WM_NCHITTEST, &CPopupDlg::OnNcHitTest},
-    {WM_CTLCOLORSTATIC, &CPopupDlg::OnCtlColorStatic},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CPopupDlg)
+  {WM_PAINT, &CPopupDlg::OnPaint},
+  {WM_ERASEBKGND, &CPopupDlg::OnEraseBackground},
+  {WM_NCHITTEST, &CPopupDlg::OnNcHitTest},
+  {WM_CTLCOLORSTATIC, &CPopupDlg::OnCtlColorStatic},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        void CPopupDlg::LoadBackground() {
-  background_ = LoadBitmapResource(background_id_);
-}
+void CPopupDlg::LoadBackground() { background_ = LoadBitmapResource(background_id_); }
 
 void CPopupDlg::SetStatusLine(int height, POINT at, BYTE charset) {
   status_font_.Reset(::CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, charset,

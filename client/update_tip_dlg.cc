@@ -5,11 +5,13 @@
 
 namespace zeva {
 
-ZEVA_BEGIN_MESSAGE_TABLE(CUpdateTipDlg){zeva::Command(IDC_UPDATE_CLOSE), &CUpdateTipDlg::OnClose},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CUpdateTipDlg)
+  {zeva::Command(IDC_UPDATE_CLOSE), &CUpdateTipDlg::OnClose},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        CUpdateTipDlg::CUpdateTipDlg()
-    : CPopupDlg(IDD_UPDATE_TIP, IDB_UPDATE_TIP_BACKGROUND) {}
+CUpdateTipDlg::CUpdateTipDlg() : CPopupDlg(IDD_UPDATE_TIP, IDB_UPDATE_TIP_BACKGROUND) {}
 
 BOOL CUpdateTipDlg::OnInitDialog() {
   Attach(IDOK, confirm_button_);
