@@ -90,7 +90,6 @@
     ReadINIStr $0 "$PLUGINSDIR\config.old" "ZEVA" "${KEY}"
     ${IfNot} ${Errors}
       WriteINIStr "$INSTDIR\config.ini" "ZEVA" "${KEY}" "$0"
-      FlushINI "$INSTDIR\config.ini"
       ${If} ${Errors}
         !insertmacro FailInstall "config.ini"
       ${EndIf}
