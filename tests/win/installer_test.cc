@@ -10,11 +10,13 @@
 //                     as the next release would be
 //   ZEVA_NEXT_HOME    the HomePage of that next release
 //   ZEVA_TEST_ROOT    an empty folder for the installations
-#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
+
+// After windows.h, which they build on.
+#include <commctrl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
