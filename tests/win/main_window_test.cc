@@ -197,30 +197,23 @@ TEST_F(MainWindow, DoubleClickOnAFreeChannelPlaysItsLiveCard) {
                    RGB(0x9c, 0x2a, 0x5e), 24));
 }
 
-TEST_F(MainWindow, ChoicesThatPlayNothing) {
+TEST_F(MainWindow, ShortenedLabelPlaysItsChannelAndAGroupPlaysNothing) {
   CMainDlg& main = CreateMain();
-  struct Case {
-    Text label;
-    const char* why;
-  } cases[] = {
-      {u"세계 소식과 오늘의 날씨 종합 채..", "a shortened label names no channel"},
-      {u"한빛 뉴스 플러스  VIP", "a paid channel needs the access check"},
-  };
-  for (const Case& c : cases) {
-    session_.stream_address.clear();
-    HTREEITEM item = FindItem(c.label);
-    ASSERT_NE(item, nullptr) << c.why;
-    DoubleClick(item);
-    PumpFor(300);
-    EXPECT_EQ(session_.selected_channel, c.label) << c.why;
-    EXPECT_TRUE(session_.stream_address.empty()) << c.why;
-    EXPECT_EQ(Player().state(), PlayerState::kLogo) << c.why;
-  }
+  // A shortened label still names its channel: the item's record decides.
+  // (Paid channels go through the access check and its dialogs: their own tests.)
+  HTREEITEM shortened = FindItem(u"세계 소식과 오늘의 날씨 종합 채..");
+  ASSERT_NE(shortened, nullptr);
+  DoubleClick(shortened);
+  PumpFor(300);
+  EXPECT_EQ(session_.selected_channel, u"세계 소식과 오늘의 날씨 종합 채..");
+  EXPECT_EQ(session_.stream_address, AsciiToText(url_) + u"/live/104.mjpg");
   // A double-click on a group toggles it and plays nothing.
   session_.selected_channel.clear();
+  session_.stream_address.clear();
   DoubleClick(TreeView_GetRoot(main.tree().hwnd()));
   PumpFor(100);
   EXPECT_TRUE(session_.selected_channel.empty());
+  EXPECT_TRUE(session_.stream_address.empty());
 }
 
 TEST_F(MainWindow, PlayerSaysWhatItCannotPlayAndStopsAtOnce) {
