@@ -21,7 +21,10 @@ BOOL CAboutDlg::OnInitDialog() {
   SetItemText(IDC_ABOUT_RIGHTS, kAboutRightsText);
   SetItemText(IDOK, kAboutButtonText);
   SetText(kAboutTitle);
-  return TRUE;
+  // The focus on the button: on the description the system would select
+  // all of its text.
+  FocusItem(IDOK);
+  return FALSE;
 }
 
 }  // namespace zeva

@@ -122,14 +122,25 @@ void CMenuEx::MeasureItem(MEASUREITEMSTRUCT& measure) {
     measure.itemHeight = kSeparatorHeight;
     return;
   }
-  // Measured as it stands, ampersand and padding blanks included, with the
-  // default font of a screen DC of the main window.
+  // Measured as it stands, ampersand and padding blanks included, on a
+  // screen DC of the main window, in the font the menu draws its items with
+  // (a DC's default font may be narrower, and the text would be cut). The
+  // text starts kTextIndent from the left, beyond the band, so that much
+  // more is needed for it to fit.
   Application* app = Application::Current();
   ClientDC dc(app ? app->MainWindow() : nullptr);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  Font menu_font;
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    menu_font = Font(::CreateFontIndirectW(&metrics.lfMenuFont));
+  }
+  SelectScope select(dc, menu_font.Get());
   SIZE size{};
   const std::wstring text(WinView(record->text));
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  measure.itemWidth = static_cast<UINT>(size.cx + kBandWidth + (record->command_id == -1 ? 15 : 0));
+  measure.itemWidth = static_cast<UINT>(size.cx + kBandWidth + (kTextIndent - kBandWidth) +
+                                        (record->command_id == -1 ? 15 : 0));
   measure.itemHeight = kItemHeightBase + 4;
 }
 
@@ -142,7 +153,7 @@ void CMenuEx::DrawItem(DRAWITEMSTRUCT& draw) {
   ::SetTextColor(dc, highlighted ? kSelectedTextColour : text_colour_);
   FillSolidRect(dc, r, kBackgroundColour);
   FillSolidRect(dc, RECT{r.left, r.top, r.left + kBandWidth + 5, r.bottom}, kBandColour);
-  RECT text_rect{r.left + kBandWidth + 10, r.top + 3, r.right, r.bottom};
+  RECT text_rect{r.left + kTextIndent, r.top + 3, r.right, r.bottom};
   ::SetBkMode(dc, TRANSPARENT);
   if (record->command_id != 0) {
     if (highlighted) {

@@ -29,6 +29,7 @@ class CMenuEx : public Menu {
   static constexpr COLORREF kHighlightFill = RGB(193, 210, 238);
   static constexpr int kBandWidth = 16;
   static constexpr int kItemHeightBase = 15;
+  static constexpr int kTextIndent = kBandWidth + 10;  // where an item's text starts
 
   CMenuEx();
   ~CMenuEx() override;

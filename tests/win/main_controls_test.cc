@@ -170,10 +170,19 @@ TEST(MenuEx, MeasuresAndDrawsItems) {
   menu.MeasureItem(measure);
   EXPECT_EQ(measure.itemHeight, 19u);
   ClientDC screen(nullptr);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  Font menu_font(::CreateFontIndirectW(&metrics.lfMenuFont));
   SIZE text{};
-  const std::wstring label(WinView(play->text));
-  ::GetTextExtentPoint32W(screen, label.c_str(), int(label.size()), &text);
-  EXPECT_EQ(measure.itemWidth, UINT(text.cx + 16)) << "the padding blanks count";
+  {
+    SelectScope select(screen, menu_font.Get());
+    const std::wstring label(WinView(play->text));
+    ::GetTextExtentPoint32W(screen, label.c_str(), int(label.size()), &text);
+  }
+  // The text in the menu's font, padding blanks included, and room for where
+  // it starts (26 pixels in, beyond the 16-pixel band).
+  EXPECT_EQ(measure.itemWidth, UINT(text.cx + 26));
   MenuItemData separator{u"", 0};
   MEASUREITEMSTRUCT measure_separator{ODT_MENU, 0, 0, 7, 0,
                                       reinterpret_cast<ULONG_PTR>(&separator)};

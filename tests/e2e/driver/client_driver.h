@@ -85,17 +85,6 @@ inline HTREEITEM Channel(HWND main, int group, int channel) {
   return item;
 }
 
-// Selects the channel and double-clicks the tree, as a user's double-click
-// on the row does.
-inline bool DoubleClickChannel(HWND main, int group, int channel) {
-  HTREEITEM item = Channel(main, group, channel);
-  if (!item) return false;
-  HWND tree = Tree(main);
-  TreeView_EnsureVisible(tree, item);
-  TreeView_SelectItem(tree, item);
-  return ::PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 5)) != FALSE;
-}
-
 // The client point in the middle of a channel's row, from its place among
 // the visible rows (rows are 25 pixels high); {-1, -1} when not visible.
 inline POINT ChannelPoint(HWND main, int group, int channel) {
@@ -108,6 +97,18 @@ inline POINT ChannelPoint(HWND main, int group, int channel) {
     if (i == item) return {60, row * 25 + 12};
   }
   return {-1, -1};
+}
+
+// Selects the channel and double-clicks the tree, as a user's double-click
+// on the row does.
+inline bool DoubleClickChannel(HWND main, int group, int channel) {
+  HTREEITEM item = Channel(main, group, channel);
+  if (!item) return false;
+  HWND tree = Tree(main);
+  const POINT at = ChannelPoint(main, group, channel);
+  if (at.x < 0) return false;
+  TreeView_SelectItem(tree, item);
+  return ::PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y)) != FALSE;
 }
 
 inline bool ClickButton(HWND main, int id) {

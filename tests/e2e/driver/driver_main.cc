@@ -7,7 +7,7 @@
 //   zeva-driver select G C         selects channel C of group G (focus on the tree)
 //   zeva-driver tree-menu G C      right-clicks channel C of group G
 //   zeva-driver tray-menu          right-clicks the tray icon
-//   zeva-driver hide-list | show-list | about | close
+//   zeva-driver hide-list | show-list | about | escape | close
 //
 // Exit status 0 when the step was done, 1 otherwise.
 #include <windows.h>
@@ -49,11 +49,11 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"wait") return WaitFor([&] { return ItemCount(main) > 0; }, 20000) ? 0 : 1;
   if (command == L"play") return DoubleClickChannel(main, a, b) ? 0 : 1;
   if (command == L"select") {
-    HTREEITEM item = Channel(main, a, b);
-    if (!item) return 1;
-    ::SetForegroundWindow(main);
-    TreeView_SelectItem(Tree(main), item);
-    ::PostMessageW(Tree(main), WM_SETFOCUS, 0, 0);
+    // A click on the row: the tree selects it and takes the focus.
+    POINT p{};
+    if (!PointerTo(main, a, b, &p)) return 1;
+    ::PostMessageW(Tree(main), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::PostMessageW(Tree(main), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     return 0;
   }
   if (command == L"hover") {
@@ -78,6 +78,12 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"hide-list") return ClickButton(main, kHideListId) ? 0 : 1;
   if (command == L"show-list") return ClickButton(main, kShowListId) ? 0 : 1;
   if (command == L"about") return ::PostMessageW(main, WM_COMMAND, kTrayAbout, 0) ? 0 : 1;
+  if (command == L"escape") {
+    // Closes an open menu (its loop reads the keys of the client's thread).
+    ::PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    ::PostMessageW(main, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    return 0;
+  }
   if (command == L"close") return ::PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
   std::fprintf(stderr, "zeva-driver: unknown command\n");
   return 2;
