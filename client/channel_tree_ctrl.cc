@@ -86,7 +86,7 @@ HBITMAP CChannelTreeCtrl::SharedBitmap(UINT id) {
 }
 
 HTREEITEM CChannelTreeCtrl::InsertDecoratedItem(HTREEITEM parent, TextView text, UINT normal_id,
-                                                UINT selected_id) {
+                                                UINT selected_id, LPARAM data) {
   std::wstring label(WinView(text));
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
@@ -95,7 +95,7 @@ HTREEITEM CChannelTreeCtrl::InsertDecoratedItem(HTREEITEM parent, TextView text,
   insert.item.pszText = label.data();
   insert.item.iImage = 0;
   insert.item.iSelectedImage = 1;
-  insert.item.lParam = 0;
+  insert.item.lParam = data;
   HTREEITEM item = TreeView_InsertItem(hwnd(), &insert);
   if (!item) return nullptr;
   decor_[item] = ItemDecor{item, SharedBitmap(normal_id), SharedBitmap(selected_id)};
@@ -110,16 +110,10 @@ void CChannelTreeCtrl::PopulateChannelTree(const ChannelGroupList& groups,
     HTREEITEM group = InsertDecoratedItem(nullptr, planned.group->name, 0, 0);
     if (!group) continue;
     for (const PlannedChannel& channel : planned.channels) {
-      HTREEITEM item =
-          InsertDecoratedItem(group, channel.label, IDB_CHANNEL_NORMAL, IDB_CHANNEL_SELECTED);
-      if (item) {
-        // The link the play dispatch follows: the label alone may be shortened.
-        TVITEMW data{};
-        data.mask = TVIF_PARAM;
-        data.hItem = item;
-        data.lParam = reinterpret_cast<LPARAM>(channel.channel);
-        TreeView_SetItem(hwnd(), &data);
-      }
+      // The item's data is the link the play dispatch follows: the label
+      // alone may be shortened.
+      InsertDecoratedItem(group, channel.label, IDB_CHANNEL_NORMAL, IDB_CHANNEL_SELECTED,
+                          reinterpret_cast<LPARAM>(channel.channel));
     }
     // Expanding once per group shows the same as expanding after every
     // channel, without the control relaying itself out thousands of times.

@@ -50,7 +50,8 @@ class CChannelTreeCtrl : public Window {
   bool SetBackgroundBitmap(UINT id);
   // Inserts `text` as the last child of `parent` (nullptr: top level) and
   // records its pictures (0: none).
-  HTREEITEM InsertDecoratedItem(HTREEITEM parent, TextView text, UINT normal_id, UINT selected_id);
+  HTREEITEM InsertDecoratedItem(HTREEITEM parent, TextView text, UINT normal_id, UINT selected_id,
+                                LPARAM data = 0);
   // Fills the tree from the catalogue: groups in list order, each with its
   // channels. Each channel item's data is its ChannelEntry.
   void PopulateChannelTree(const ChannelGroupList& groups, const ChannelEntryList& channels);
