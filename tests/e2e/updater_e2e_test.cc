@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ini.h"
+#include "client/text_cipher.h"
 #include "framework/handle.h"
 #include "framework/process_list.h"
 #include "tests/win/demo_service_fixture.h"
@@ -116,6 +118,14 @@ class Process {
     }
   }
   Process(Process&&) = default;
+  // A process this test did not start (one the client or the updater did).
+  static Process Attach(DWORD id) {
+    Process p;
+    p.handle_.Reset(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION,
+                                FALSE, id));
+    p.id_ = id;
+    return p;
+  }
   Process& operator=(Process&&) = default;
   ~Process() { End(); }
   bool Running() const { return handle_ && WaitForSingleObject(handle_.Get(), 0) == WAIT_TIMEOUT; }
@@ -123,8 +133,9 @@ class Process {
     return !handle_ || WaitForSingleObject(handle_.Get(), ms) == WAIT_OBJECT_0;
   }
   DWORD id() const { return id_; }
-  // Its top-level window with exactly this title; other programs on the
-  // same desktop may show one too.
+  // Its top-level window with exactly this title (the client's main window,
+  // with the property "ZEVA ", for none); other programs on the same
+  // desktop may show one too.
   HWND Window(const wchar_t* title) const {
     struct Search {
       DWORD id;
@@ -138,7 +149,9 @@ class Process {
           GetWindowThreadProcessId(w, &owner);
           wchar_t text[64] = {};
           GetWindowTextW(w, text, 64);
-          if (owner == s->id && std::wstring(text) == s->title) {
+          const bool wanted = s->title ? std::wstring(text) == s->title
+                                       : GetPropW(w, L"ZEVA ") != nullptr;
+          if (owner == s->id && wanted) {
             s->found = w;
             return FALSE;
           }
@@ -159,14 +172,29 @@ class Process {
   DWORD id_ = 0;
 };
 
-// Ends every process of that name that the scenario left behind.
-void EndAllNamed(const wchar_t* name) {
+// The processes of that name that run from `folder`: the scenario's own,
+// not those of another program on the machine.
+std::vector<DWORD> RunningFrom(const wchar_t* name, const fs::path& folder) {
+  std::vector<DWORD> ids;
   for (const DWORD id : FindProcessesByName(FromWin(name))) {
-    ScopedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-    if (p) {
-      TerminateProcess(p.Get(), 1);
-      WaitForSingleObject(p.Get(), 5000);
+    ScopedHandle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!p || !QueryFullProcessImageNameW(p.Get(), 0, image, &size)) continue;
+    const std::wstring in = fs::path(image).parent_path().wstring();
+    if (CompareStringOrdinal(in.c_str(), -1, folder.wstring().c_str(), -1, TRUE) == CSTR_EQUAL) {
+      ids.push_back(id);
     }
+  }
+  return ids;
+}
+
+void EndAllNamedIn(const wchar_t* name, const fs::path& folder) {
+  for (const DWORD id : RunningFrom(name, folder)) {
+    ScopedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (!p) continue;
+    TerminateProcess(p.Get(), 1);
+    WaitForSingleObject(p.Get(), 5000);
   }
 }
 
@@ -214,8 +242,8 @@ class UpdaterE2e : public testing::DemoServiceFixture {
   void TearDown() override {
     patchkin_.End();
     client_.End();
-    EndAllNamed(L"Glimter.exe");
-    EndAllNamed(L"ZEVA.exe");
+    EndAllNamedIn(L"Glimter.exe", program_);
+    EndAllNamedIn(L"ZEVA.exe", program_);
     DemoServiceFixture::TearDown();
   }
 
@@ -246,7 +274,7 @@ class UpdaterE2e : public testing::DemoServiceFixture {
 
   void StartClient() {
     client_ = Process(program_ / L"ZEVA.exe", L"", program_);
-    ASSERT_TRUE(WaitFor([&] { return !FindProcessesByName(u"ZEVA.exe").empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !RunningFrom(L"ZEVA.exe", program_).empty(); }));
   }
   void StartPatchkin(const std::wstring& arguments = L"") {
     patchkin_ = Process(program_ / L"Patchkin.exe", arguments, program_);
@@ -323,7 +351,7 @@ TEST_F(UpdaterE2e, UpdateStopsTheClientInstallsWhatIsOutOfDateAndRestartsTheNewC
   EXPECT_EQ(Read(program_ / L"skin" / L"night" / L"NIGHT_N.bmp"),
             Read(release_ / L"skin" / L"night" / L"NIGHT_N.bmp"));
   EXPECT_EQ(Read(program_ / L"Glimter.exe"), Read(release_ / L"Glimter.exe"));
-  EXPECT_TRUE(WaitFor([] { return !FindProcessesByName(u"Glimter.exe").empty(); }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return !RunningFrom(L"Glimter.exe", program_).empty(); }, 10000))
       << "Glimter.exe was not started";
   const std::string requests = RequestLog();
   EXPECT_EQ(requests.find("/updates/rel/readme.txt"), std::string::npos);
@@ -332,8 +360,70 @@ TEST_F(UpdaterE2e, UpdateStopsTheClientInstallsWhatIsOutOfDateAndRestartsTheNewC
   // Closing the window ends the updater, which starts the client: the new one.
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(patchkin_.EndsWithin(10000));
-  EXPECT_TRUE(WaitFor([] { return !FindProcessesByName(u"ZEVA.exe").empty(); }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return !RunningFrom(L"ZEVA.exe", program_).empty(); }, 10000))
       << "the client was not started again";
+}
+
+// The real client: its caption's AUTO button starts the updater, the update
+// stops it, and the updater's exit starts the new client.
+TEST_F(UpdaterE2e, TheClientsAutoButtonLeadsToTheNewClient) {
+  const fs::path resources = fs::path(ZEVA_SOURCE_DIR) / "resources";
+  fs::copy_file(resources / "logo.html", program_ / L"logo.html");
+  fs::copy_file(resources / "logo.png", program_ / L"logo.png");
+  fs::remove(program_ / L"ZEVA.exe");  // the stand-in
+  fs::copy_file(ZEVA_EXE_PATH, program_ / L"ZEVA.exe");
+  ASSERT_NO_FATAL_FAILURE(CopyWithNewerVersion(ZEVA_EXE_PATH, release_ / L"ZEVA.exe"));
+  const Text url = AsciiToText(url_);
+  for (const fs::path& folder : {program_, release_}) {
+    const Text config = Text(FromWin((folder / L"config.ini").wstring()));
+    WriteIniValue(config, u"ZEVA", u"ServerUrl", EncipherText(url + u"/tv"));
+    WriteIniValue(config, u"ZEVA", u"TvProgram", u"program.action?type=3");
+    WriteIniValue(config, u"ZEVA", u"CommitServerAddress", url + u"/tv/statics.action?type=3");
+    WriteIniValue(config, u"ZEVA", u"StaticsFlag", u"TRUE");
+  }
+  SetTime(program_ / L"config.ini", 2005);
+  ASSERT_NO_FATAL_FAILURE(BuildManifest());
+
+  client_ = Process(program_ / L"ZEVA.exe", L"", program_);
+  HWND main = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (main = client_.Window(nullptr)) != nullptr; }, 30000))
+      << "no client window";
+  Sleep(1000);  // its frame painted once, so the caption items have their places
+  RECT frame = {};
+  GetWindowRect(main, &frame);
+  const LPARAM on_auto = MAKELPARAM(frame.right - 154 + 10, frame.top + 12);
+  PostMessageW(main, WM_NCLBUTTONDOWN, HTCAPTION, on_auto);
+  PostMessageW(main, WM_NCLBUTTONUP, HTCAPTION, on_auto);
+  DWORD updater = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto ids = RunningFrom(L"Patchkin.exe", program_);
+    if (ids.empty()) return false;
+    updater = ids.front();
+    return true;
+  })) << "the AUTO button started no updater";
+  patchkin_ = Process::Attach(updater);
+  ASSERT_TRUE(WaitFor([&] { return (window_ = patchkin_.Window(kTitle)) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return ServerCount() == 2; }));
+  ClickUpdate();
+  ASSERT_TRUE(WaitForLine(L"업데이트 완성.", 60000)) << Lines(Log());
+  EXPECT_TRUE(client_.EndsWithin(5000)) << "the client was not terminated";
+  const auto log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), L"파일 다운로드 성공 [ZEVA.exe]"), log.end())
+      << Lines(log);
+  EXPECT_EQ(FileVersion(program_ / L"ZEVA.exe"), L"1.5.0.10");
+
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(patchkin_.EndsWithin(10000));
+  DWORD restarted = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto ids = RunningFrom(L"ZEVA.exe", program_);
+    if (ids.empty()) return false;
+    restarted = ids.front();
+    return true;
+  })) << "the client was not started again";
+  Process again = Process::Attach(restarted);
+  EXPECT_TRUE(WaitFor([&] { return again.Window(nullptr) != nullptr; }, 30000))
+      << "the new client shows no main window";
 }
 
 TEST_F(UpdaterE2e, ABrokenServerLogsItsErrorAndLeavesEveryFile) {
@@ -354,7 +444,7 @@ TEST_F(UpdaterE2e, ABrokenServerLogsItsErrorAndLeavesEveryFile) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(patchkin_.EndsWithin(10000));
   // The client is started at every exit, after an error too.
-  EXPECT_TRUE(WaitFor([] { return !FindProcessesByName(u"ZEVA.exe").empty(); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return !RunningFrom(L"ZEVA.exe", program_).empty(); }, 10000));
 }
 
 TEST_F(UpdaterE2e, WithoutAServerListUrlTheUsageIsShownAndTheClientStillStarts) {
@@ -373,7 +463,7 @@ TEST_F(UpdaterE2e, WithoutAServerListUrlTheUsageIsShownAndTheClientStillStarts) 
             L"http://../..serverlist.txt auto");
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(patchkin_.EndsWithin(10000));
-  EXPECT_TRUE(WaitFor([] { return !FindProcessesByName(u"ZEVA.exe").empty(); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return !RunningFrom(L"ZEVA.exe", program_).empty(); }, 10000));
   EXPECT_EQ(Fetch("/control/log").find("serverlist.txt"), std::string::npos);
 }
 
