@@ -213,11 +213,7 @@ TEST_F(PatchkinDlgTest, AManifestThatCannotBeFetchedLogsItsTextAndTheServer) {
   EXPECT_EQ(lines_, (std::vector<Text>{u"연결중... \uFF1ABroken", u"서버리스트 할당 성공\uFF1ABroken"}));
 }
 
-// Disabled: in a freshly made Wine prefix the partial ".update" file is
-// sometimes gone when the window has been destroyed, and the process then
-// hangs at exit while WinInet finishes the cancelled 32 MB body. Closing
-// during a download is covered end to end by updater_e2e_test.
-TEST_F(PatchkinDlgTest, DISABLED_ClosingDuringADownloadStopsItAfterTheCurrentChunk) {
+TEST_F(PatchkinDlgTest, ClosingDuringADownloadStopsItAfterTheCurrentChunk) {
   const std::string big(32 * 1024 * 1024, 'b');
   ASSERT_TRUE(Script("serverlist.txt", "S|" + url_ + "/updates/manifest.xml\n"));
   ASSERT_TRUE(Script("manifest.xml", "<m><File><FileName>big.bin</FileName><Length>33554432"
