@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "framework/handle.h"
 #include "framework/process_list.h"
 #include "tests/win/demo_service_fixture.h"
+#include "tests/win/user_script.h"
 #include "updater/pe_version.h"
 #include "updater/sha256.h"
 #include "updater/win_installed_files.h"
@@ -311,6 +313,14 @@ class UpdaterE2e : public testing::DemoServiceFixture {
                  reinterpret_cast<LPARAM>(GetDlgItem(window_, kUpdateButton)));
   }
   std::string RequestLog() { return Fetch("/control/log"); }
+  // A screenshot with the updater's window above the programs it started.
+  void Shot(const char* name) {
+    if (!std::getenv("ZEVA_SHOTS_DIR")) return;
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Sleep(300);
+    testing::Screenshot(name);
+    SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 
   fs::path program_, updates_, release_;
   Process client_, patchkin_;
@@ -324,6 +334,7 @@ TEST_F(UpdaterE2e, UpdateStopsTheClientInstallsWhatIsOutOfDateAndRestartsTheNewC
   ASSERT_TRUE(WaitFor([&] { return ServerCount() == 2; }));
   ClickUpdate();
   ASSERT_TRUE(WaitForLine(L"업데이트 완성.", 60000));
+  Shot("updater-done");
   EXPECT_TRUE(client_.EndsWithin(5000)) << "the running client was not terminated";
 
   const std::vector<std::wstring> expected = {
@@ -509,7 +520,8 @@ TEST_F(UpdaterE2e, ClosingTheWindowDuringALargeDownloadStopsIt) {
   ASSERT_NO_FATAL_FAILURE(BuildManifest());
   ASSERT_NO_FATAL_FAILURE(StartPatchkin(Widen(url_) + L"/updates/serverlist.txt auto"));
   ASSERT_TRUE(WaitFor([&] { return fs::exists(program_ / L"big.bin.update"); }, 60000));
-  ASSERT_TRUE(WaitFor([&] { return fs::file_size(program_ / L"big.bin.update") > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return fs::file_size(program_ / L"big.bin.update") > kSize / 20; }));
+  Shot("updater-downloading");
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(patchkin_.EndsWithin(60000)) << "the updater did not end";
   const auto partial = fs::file_size(program_ / L"big.bin.update");

@@ -249,6 +249,23 @@ TEST_F(DemoServiceControlTest, DroppedConnectionDeliversOnlyTheFirstBytes) {
   EXPECT_EQ(received, body.substr(0, 1500));
 }
 
+TEST_F(DemoServiceControlTest, PacedBodyArrivesWholeInSlices) {
+  std::string body(5000, 'p');
+  body[4999] = 'q';
+  ASSERT_EQ(Post("/control/script?action=big.bin&rate=20000", body)->status, 200);
+  httplib::Client client("127.0.0.1", service_->port());
+  std::string received;
+  int pieces = 0;
+  auto res = client.Get("/rel/big.bin", [&](const char* data, size_t length) {
+    received.append(data, length);
+    ++pieces;
+    return true;
+  });
+  ASSERT_TRUE(res);
+  EXPECT_EQ(received, body);
+  EXPECT_GE(pieces, 5) << "a thousand bytes per slice";
+}
+
 TEST_F(DemoServiceControlTest, DelayHoldsTheAnswerBack) {
   ASSERT_EQ(Status("/control/script?action=pulse.action&delay_ms=300&body=late"), 200);
   const auto start = std::chrono::steady_clock::now();

@@ -214,11 +214,12 @@ TEST_F(PatchkinDlgTest, AManifestThatCannotBeFetchedLogsItsTextAndTheServer) {
 }
 
 TEST_F(PatchkinDlgTest, ClosingDuringADownloadStopsItAfterTheCurrentChunk) {
-  const std::string big(32 * 1024 * 1024, 'b');
+  // 8 MB at 2 MB a second: the window is closed well before the end.
+  const std::string big(8 * 1024 * 1024, 'b');
   ASSERT_TRUE(Script("serverlist.txt", "S|" + url_ + "/updates/manifest.xml\n"));
-  ASSERT_TRUE(Script("manifest.xml", "<m><File><FileName>big.bin</FileName><Length>33554432"
+  ASSERT_TRUE(Script("manifest.xml", "<m><File><FileName>big.bin</FileName><Length>8388608"
                                      "</Length><URL>" + url_ + "/rel/big.bin</URL></File></m>"));
-  ASSERT_TRUE(Script("big.bin", big));
+  ASSERT_TRUE(Script("big.bin", big, "rate=2000000"));
   Open(/*auto_update=*/true);
   ASSERT_TRUE(PumpUntil([&] { return dialog_->progress_messages() > 10; }));
   EXPECT_LE(dialog_->running_jobs(), 1u);

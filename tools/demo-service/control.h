@@ -17,6 +17,7 @@ struct ScriptedAnswer {
   std::string content_type = "text/xml; charset=UTF-8";
   int delay_ms = 0;                  // before the answer starts
   std::optional<size_t> drop_after;  // the connection is cut after this many body bytes
+  size_t rate = 0;                   // body bytes per second; 0 = as fast as it goes
 };
 
 // Filler inserted before the first `marker` of `body` so that the marker

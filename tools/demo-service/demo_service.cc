@@ -131,6 +131,21 @@ bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Resp
     return true;
   }
   res.status = answer->status;
+  if (answer->rate > 0) {
+    // Paced: a twentieth of a second's worth of bytes, then a pause, so a
+    // large body takes long enough for a client to act in the middle of it.
+    const size_t slice = std::max<size_t>(1, answer->rate / 20);
+    auto body = std::make_shared<std::string>(std::move(answer->body));
+    res.set_content_provider(body->size(), answer->content_type,
+                             [this, body, slice](size_t offset, size_t length,
+                                                 httplib::DataSink& sink) {
+                               if (!sink.write(body->data() + offset, std::min(length, slice))) {
+                                 return false;
+                               }
+                               return Pause(50);
+                             });
+    return true;
+  }
   if (!answer->drop_after) {
     res.set_content(answer->body, answer->content_type);
     return true;
@@ -161,6 +176,7 @@ void DemoService::Impl::ScriptAnswer(const httplib::Request& req, httplib::Respo
   if (req.has_param("status")) answer.status = std::atoi(Param(req, "status").c_str());
   if (req.has_param("delay_ms")) answer.delay_ms = std::atoi(Param(req, "delay_ms").c_str());
   if (req.has_param("content_type")) answer.content_type = Param(req, "content_type");
+  if (req.has_param("rate")) answer.rate = size_t(std::strtoull(Param(req, "rate").c_str(), nullptr, 10));
   if (req.has_param("drop_after")) {
     answer.drop_after = size_t(std::strtoull(Param(req, "drop_after").c_str(), nullptr, 10));
   }
