@@ -1,6 +1,8 @@
 #include "updater/inet_file.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "framework/handle.h"
 #include "framework/inet_connection.h"
@@ -96,10 +98,21 @@ void CInetFile::Download() {
   if (!file) Fail(kJobLocalFile);
 
   received_.store(0);
-  char buffer[kInetChunkSize];
+  // The body arrives in chunks of at most kInetChunkSize bytes, each written
+  // and reported on its own. They are cut from larger reads: every read costs
+  // the internet layer the same whatever its size (under Wine about 70 µs),
+  // so reading a chunk at a time capped the download at a few MB a second.
+  std::vector<char> block(kInetReadSize);
+  DWORD block_size = 0, block_used = 0;
   for (;;) {
-    const DWORD n = request->Read(buffer, sizeof buffer);
+    if (block_used == block_size) {
+      block_size = request->Read(block.data(), DWORD(block.size()));
+      block_used = 0;
+    }
+    const DWORD n = std::min(kInetChunkSize, block_size - block_used);
     if (n == 0) break;
+    const char* buffer = block.data() + block_used;
+    block_used += n;
     DWORD written = 0;
     // A full disk: the data are not all there, so the run has failed.
     if (!WriteFile(file.Get(), buffer, n, &written, nullptr) || written != n) {

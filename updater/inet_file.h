@@ -27,6 +27,8 @@ inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
 enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2 };
 
 inline constexpr DWORD kInetChunkSize = 1024;
+// What one read of the internet layer asks for; cut into chunks.
+inline constexpr DWORD kInetReadSize = 64 * 1024;
 // Progress messages posted and not yet handled, at most. A worker that read
 // faster than the window handles its messages would bury the window's own
 // messages (a close, a click) under them.

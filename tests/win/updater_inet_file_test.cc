@@ -135,8 +135,9 @@ TEST_F(InetFileTest, EndCodesAndTheirTexts) {
 }
 
 TEST_F(InetFileTest, CancelStopsAfterTheCurrentChunk) {
-  // A large body, so that the job is still reading when it is cancelled.
-  ASSERT_TRUE(Script("big.bin", std::string(8 * 1024 * 1024, 'x')));
+  // A body paced at 4 MB a second, so that the job is still reading when it
+  // is cancelled.
+  ASSERT_TRUE(Script("big.bin", std::string(4 * 1024 * 1024, 'x'), "rate=4000000"));
   auto job = Job(url_ + "/big.bin", JOB_FILE, Local(L"big.bin"));
   ASSERT_TRUE(job->Start());
   ASSERT_TRUE(PumpUntil([&] { return !ChunkSizes().empty(); }));
@@ -144,7 +145,7 @@ TEST_F(InetFileTest, CancelStopsAfterTheCurrentChunk) {
   ASSERT_TRUE(PumpUntil([&] { return DoneCount() > 0; }));
   job->Wait();
   EXPECT_EQ(job->error_code(), 8u);
-  EXPECT_LT(job->received(), 8u * 1024 * 1024);
+  EXPECT_LT(job->received(), 4u * 1024 * 1024);
   EXPECT_EQ(Read(Local(L"big.bin.update")).size(), job->received());  // partial file kept
 }
 
@@ -168,7 +169,7 @@ TEST_F(InetFileTest, AJobWithoutThreadEndsLikeAFailedRun) {
 }
 
 TEST_F(InetFileTest, QueueDestructionCancelsAndWaitsForTheRunningJob) {
-  ASSERT_TRUE(Script("slow.bin", std::string(8 * 1024 * 1024, 'y')));
+  ASSERT_TRUE(Script("slow.bin", std::string(4 * 1024 * 1024, 'y'), "rate=4000000"));
   CInetFileQueue queue;
   auto running = Job(url_ + "/slow.bin", JOB_FILE, Local(L"slow.bin"));
   CInetFile* job = running.get();
@@ -180,7 +181,7 @@ TEST_F(InetFileTest, QueueDestructionCancelsAndWaitsForTheRunningJob) {
   queue.Destroy();  // returns only once the worker has ended
   EXPECT_EQ(queue.Count(), 0u);
   const auto size = std::filesystem::file_size(std::wstring(WinView(Local(L"slow.bin.update"))));
-  EXPECT_LT(size, 8u * 1024 * 1024);
+  EXPECT_LT(size, 4u * 1024 * 1024);
   EXPECT_FALSE(Exists(Local(L"never.bin.update")));
 }
 
