@@ -52,7 +52,6 @@ void CChannelTreeCtrl::PreSubclassWindow() {
   // A tree view rounds an odd item height down to an even one unless told
   // otherwise; the rows and their pictures are laid out for 25.
   ModifyStyle(0, TVS_NONEVENHEIGHT);
-  tree_proc_ = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hwnd(), GCLP_WNDPROC));
   TreeView_SetItemHeight(hwnd(), kItemHeight);
   UpdateRowExtent();
 }
@@ -79,22 +78,6 @@ bool CChannelTreeCtrl::SetBackgroundBitmap(UINT id) {
   return background_.IsValid();
 }
 
-LRESULT CChannelTreeCtrl::Tree(UINT message, WPARAM wparam, LPARAM lparam) const {
-  if (!tree_proc_) return ::SendMessageW(hwnd(), message, wparam, lparam);
-  return ::CallWindowProcW(tree_proc_, hwnd(), message, wparam, lparam);
-}
-
-HTREEITEM CChannelTreeCtrl::TreeItem(UINT code, HTREEITEM item) const {
-  return reinterpret_cast<HTREEITEM>(
-      Tree(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-}
-
-bool CChannelTreeCtrl::TreeItemRect(HTREEITEM item, RECT* rect) const {
-  // The item goes in where the rectangle comes out.
-  *reinterpret_cast<HTREEITEM*>(rect) = item;
-  return Tree(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(rect)) != 0;
-}
-
 HBITMAP CChannelTreeCtrl::SharedBitmap(UINT id) {
   if (id == 0) return nullptr;
   auto found = bitmaps_.find(id);
@@ -113,8 +96,7 @@ HTREEITEM CChannelTreeCtrl::InsertDecoratedItem(HTREEITEM parent, TextView text,
   insert.item.iImage = 0;
   insert.item.iSelectedImage = 1;
   insert.item.lParam = data;
-  HTREEITEM item =
-      reinterpret_cast<HTREEITEM>(Tree(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  HTREEITEM item = TreeView_InsertItem(hwnd(), &insert);
   if (!item) return nullptr;
   decor_[item] = ItemDecor{item, SharedBitmap(normal_id), SharedBitmap(selected_id)};
   return item;
@@ -135,9 +117,9 @@ void CChannelTreeCtrl::PopulateChannelTree(const ChannelGroupList& groups,
     }
     // Expanding once per group shows the same as expanding after every
     // channel, without the control relaying itself out thousands of times.
-    if (Tree(TVM_GETCOUNT) != 0 && !planned.channels.empty()) {
-      Tree(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
-      Tree(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(group));
+    if (TreeView_GetCount(hwnd()) != 0 && !planned.channels.empty()) {
+      TreeView_Expand(hwnd(), group, TVE_EXPAND);
+      TreeView_EnsureVisible(hwnd(), group);
     }
   }
   SendMessage(WM_SETREDRAW, TRUE);
@@ -149,7 +131,7 @@ const ChannelEntry* CChannelTreeCtrl::ItemChannel(HTREEITEM item) const {
   TVITEMW data{};
   data.mask = TVIF_PARAM;
   data.hItem = item;
-  if (!Tree(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data))) return nullptr;
+  if (!TreeView_GetItem(hwnd(), &data)) return nullptr;
   return reinterpret_cast<const ChannelEntry*>(data.lParam);
 }
 
@@ -160,18 +142,18 @@ Text CChannelTreeCtrl::ItemText(HTREEITEM item) const {
   data.hItem = item;
   data.pszText = buffer;
   data.cchTextMax = 512;
-  if (!item || !Tree(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data))) return {};
+  if (!item || !TreeView_GetItem(hwnd(), &data)) return {};
   return Text(FromWin(buffer));
 }
 
 bool CChannelTreeCtrl::HasChildren(HTREEITEM item) const {
-  return item && TreeItem(TVGN_CHILD, item) != nullptr;
+  return item && TreeView_GetChild(hwnd(), item) != nullptr;
 }
 
 HTREEITEM CChannelTreeCtrl::HitTest(POINT client_point) const {
   TVHITTESTINFO hit{};
   hit.pt = client_point;
-  return reinterpret_cast<HTREEITEM>(Tree(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return TreeView_HitTest(hwnd(), &hit);
 }
 
 void CChannelTreeCtrl::UpdateRowExtent() {
@@ -208,10 +190,10 @@ void CChannelTreeCtrl::Paint(HDC target) {
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(surface, &metrics);
   const int line_height = metrics.tmHeight;
-  for (HTREEITEM item = TreeItem(TVGN_FIRSTVISIBLE); item;
-       item = TreeItem(TVGN_NEXTVISIBLE, item)) {
+  for (HTREEITEM item = TreeView_GetFirstVisible(hwnd()); item;
+       item = TreeView_GetNextVisible(hwnd(), item)) {
     RECT text{};
-    if (!TreeItemRect(item, &text)) continue;
+    if (!TreeView_GetItemRect(hwnd(), item, &text, TRUE)) continue;
     if (text.top >= client.bottom) break;
     PaintRow(surface, item, client, line_height);
   }
@@ -221,11 +203,10 @@ void CChannelTreeCtrl::Paint(HDC target) {
 void CChannelTreeCtrl::PaintRow(HDC dc, HTREEITEM item, const RECT& client,
                                 int default_line_height) {
   RECT text{};
-  TreeItemRect(item, &text);
-  const HTREEITEM parent = TreeItem(TVGN_PARENT, item);
+  TreeView_GetItemRect(hwnd(), item, &text, TRUE);
+  const HTREEITEM parent = TreeView_GetParent(hwnd(), item);
   const bool group_row = HasChildren(item) || parent == nullptr;
-  const UINT state = UINT(Tree(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
-                               TVIS_SELECTED | TVIS_EXPANDED));
+  const UINT state = TreeView_GetItemState(hwnd(), item, TVIS_SELECTED | TVIS_EXPANDED);
   const bool selected = (state & TVIS_SELECTED) &&
                         (::GetFocus() == hwnd() || (Style() & TVS_SHOWSELALWAYS));
   const RECT row{row_left_, text.top, row_left_ + row_width_, text.bottom - 1};

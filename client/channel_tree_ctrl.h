@@ -103,17 +103,8 @@ class CChannelTreeCtrl : public Window {
   // Stores the item's text as the selected channel and posts the play request.
   void ChooseItem(HTREEITEM item);
   HBITMAP SharedBitmap(UINT id);
-  // A message straight to the tree view's own procedure, past the subclass
-  // chain: under Wine each message through a subclassed control costs about
-  // 0.1 ms, which made filling 20 000 items ten times slower than the tree
-  // view itself. Only for the tree view's own queries and insertions, which
-  // no handler of ours takes.
-  LRESULT Tree(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) const;
-  HTREEITEM TreeItem(UINT code, HTREEITEM item = nullptr) const;
-  bool TreeItemRect(HTREEITEM item, RECT* rect) const;
 
   SessionState* session_ = nullptr;
-  WNDPROC tree_proc_ = nullptr;
   std::unordered_map<HTREEITEM, ItemDecor> decor_;
   std::unordered_map<UINT, Bitmap> bitmaps_;
   Bitmap background_;

@@ -3,7 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "framework/creation_hook.h"
 #include "framework/menu.h"
@@ -11,11 +14,25 @@
 namespace zeva {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x5A45;  // one subclass per window is ours
 constexpr wchar_t kWindowClassName[] = L"ZevaWindow";
-// The object of a bound window, for FromHandle (GetWindowSubclass is not in
-// every import library).
-constexpr wchar_t kObjectProperty[] = L"zeva.window";
+
+// Our subclassing: the window procedure we replaced, and the object bound to
+// the window, by handle. The platform's subclass chain looks its data up in a
+// window property at every message, and under Wine that costs about 0.1 ms a
+// message; a table of ours costs nothing worth measuring.
+struct Binding {
+  Window* window = nullptr;  // none once unbound while another procedure sits above ours
+  WNDPROC original = nullptr;
+};
+std::mutex g_bindings_lock;
+std::unordered_map<HWND, Binding> g_bindings;
+
+std::optional<Binding> FindBinding(HWND hwnd) {
+  std::lock_guard<std::mutex> hold(g_bindings_lock);
+  auto found = g_bindings.find(hwnd);
+  if (found == g_bindings.end()) return std::nullopt;
+  return found->second;
+}
 
 thread_local Window* t_creating = nullptr;
 
@@ -112,7 +129,9 @@ Window::~Window() {
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<Window*>(::GetPropW(hwnd, kObjectProperty)) : nullptr;
+  if (!hwnd) return nullptr;
+  const auto binding = FindBinding(hwnd);
+  return binding ? binding->window : nullptr;
 }
 
 bool Window::Create(HWND parent, const RECT& rect, TextView title, DWORD style, DWORD ex_style,
@@ -160,22 +179,57 @@ HWND Window::Unsubclass() {
 bool Window::DestroyWindow() { return hwnd_ && ::DestroyWindow(hwnd_); }
 
 bool Window::Bind(HWND hwnd) {
-  if (!::SetPropW(hwnd, kObjectProperty, this)) return false;
-  if (!::SetWindowSubclass(hwnd, &Window::SubclassProc, kSubclassId,
-                           reinterpret_cast<DWORD_PTR>(this))) {
-    ::RemovePropW(hwnd, kObjectProperty);
+  {
+    std::lock_guard<std::mutex> hold(g_bindings_lock);
+    auto found = g_bindings.find(hwnd);
+    if (found != g_bindings.end()) {
+      // Still ours from an earlier binding (another procedure sits above it).
+      if (found->second.window) return false;
+      found->second.window = this;
+      hwnd_ = hwnd;
+      return true;
+    }
+    // Entered before the switch: the first message may come at once.
+    g_bindings[hwnd] = Binding{this, nullptr};
+  }
+  ::SetLastError(0);
+  const auto original = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+      hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::SubclassProc)));
+  std::lock_guard<std::mutex> hold(g_bindings_lock);
+  if (!original && ::GetLastError() != 0) {
+    g_bindings.erase(hwnd);
     return false;
   }
+  g_bindings[hwnd].original = original;
   hwnd_ = hwnd;
   return true;
 }
 
 void Window::Unbind() {
   if (hwnd_) {
-    ::RemoveWindowSubclass(hwnd_, &Window::SubclassProc, kSubclassId);
-    ::RemovePropW(hwnd_, kObjectProperty);
+    std::lock_guard<std::mutex> hold(g_bindings_lock);
+    auto found = g_bindings.find(hwnd_);
+    if (found != g_bindings.end()) {
+      const bool ours_on_top = ::GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) ==
+                               reinterpret_cast<LONG_PTR>(&Window::SubclassProc);
+      if (ours_on_top && found->second.original) {
+        ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC,
+                            reinterpret_cast<LONG_PTR>(found->second.original));
+        g_bindings.erase(found);
+      } else {
+        // Another procedure was put above ours: ours stays in the chain and
+        // passes every message on until the window is gone.
+        found->second.window = nullptr;
+      }
+    }
   }
   hwnd_ = nullptr;
+}
+
+LRESULT Window::CallOriginal(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto binding = FindBinding(hwnd);
+  if (!binding || !binding->original) return ::DefWindowProcW(hwnd, message, wparam, lparam);
+  return ::CallWindowProcW(binding->original, hwnd, message, wparam, lparam);
 }
 
 void Window::AddMessageHook(MessageHook* hook) {
@@ -188,10 +242,19 @@ void Window::RemoveMessageHook(MessageHook* hook) {
   hooks_.erase(std::remove(hooks_.begin(), hooks_.end(), hook), hooks_.end());
 }
 
-LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                                      UINT_PTR, DWORD_PTR data) {
-  auto* window = reinterpret_cast<Window*>(data);
-  if (!window || window->hwnd_ != hwnd) return ::DefSubclassProc(hwnd, message, wparam, lparam);
+LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto binding = FindBinding(hwnd);
+  if (!binding) return ::DefWindowProcW(hwnd, message, wparam, lparam);
+  Window* window = binding->window;
+  if (!window || window->hwnd_ != hwnd) {
+    const WNDPROC original = binding->original;
+    if (message == WM_NCDESTROY) {
+      std::lock_guard<std::mutex> hold(g_bindings_lock);
+      g_bindings.erase(hwnd);
+    }
+    return original ? ::CallWindowProcW(original, hwnd, message, wparam, lparam)
+                    : ::DefWindowProcW(hwnd, message, wparam, lparam);
+  }
   return window->HandleMessage(hwnd, message, wparam, lparam);
 }
 
@@ -213,7 +276,7 @@ LRESULT Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       }
     }
     if (!handled) handled = ProcessMessage(message, wparam, lparam, result);
-    if (!handled) result = ::DefSubclassProc(hwnd, message, wparam, lparam);
+    if (!handled) result = CallOriginal(hwnd, message, wparam, lparam);
   } catch (...) {
     // A failing handler leaves the message unanswered rather than taking the
     // message loop (and the program) down with it.
@@ -222,6 +285,12 @@ LRESULT Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
   current_ = outer;
   if (message == WM_NCDESTROY && hwnd_ == hwnd) {
     Unbind();
+    // No message comes after this one: a binding kept for a procedure above
+    // ours goes too, before the handle can be given to another window.
+    {
+      std::lock_guard<std::mutex> hold(g_bindings_lock);
+      g_bindings.erase(hwnd);
+    }
     created_here_ = false;
     OnFinalMessage();
   }
@@ -297,7 +366,7 @@ LRESULT Window::DefaultWith(UINT message, WPARAM wparam, LPARAM lparam) {
   if (!hwnd_) return 0;
   // A reflected message has no default processing of its own.
   if (message >= kReflectBase && message < kReflectBase + 0x400) return 0;
-  return ::DefSubclassProc(hwnd_, message, wparam, lparam);
+  return CallOriginal(hwnd_, message, wparam, lparam);
 }
 
 LRESULT Window::SendMessage(UINT message, WPARAM wparam, LPARAM lparam) const {

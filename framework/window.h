@@ -117,8 +117,8 @@ class Window {
     LPARAM lparam;
   };
 
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                                       UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   bool Bind(HWND hwnd);
   void Unbind();
   LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
