@@ -230,6 +230,53 @@ TEST(WindowTest, ObjectDestroysTheWindowItCreatedButNotOneItWasAttachedTo) {
   EXPECT_EQ(BST_CHECKED, ::SendMessageW(check, BM_GETCHECK, 0, 0));
 }
 
+// A procedure put above ours (as a tooltip's subclass is) keeps working when
+// our object lets the window go, and a new object can take the window again.
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR counter) {
+  if (message == WM_SETTEXT) ++*reinterpret_cast<int*>(counter);
+  return ::DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+TEST(WindowTest, AProcedureAboveOursOutlivesTheBindingAndTheWindowCanBeBoundAgain) {
+  TestWindow parent;
+  ASSERT_TRUE(parent.Create());
+  HWND check = ::CreateWindowExW(0, L"BUTTON", L"x", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 50, 20,
+                                 parent.hwnd(), reinterpret_cast<HMENU>(301), nullptr, nullptr);
+  ASSERT_TRUE(check);
+  int above = 0;
+  {
+    TestWindow first;
+    ASSERT_TRUE(first.Subclass(check));
+    ASSERT_TRUE(::SetWindowSubclass(check, &CountingProc, 1, reinterpret_cast<DWORD_PTR>(&above)));
+    ::SetWindowTextW(check, L"one");
+    EXPECT_EQ(1, first.set_text_calls);
+    EXPECT_EQ(1, above);
+  }
+  EXPECT_EQ(nullptr, Window::FromHandle(check));
+  ::SetWindowTextW(check, L"two");
+  EXPECT_EQ(2, above);
+  wchar_t text[16] = {};
+  ::GetWindowTextW(check, text, 16);
+  EXPECT_STREQ(L"two", text) << "the control's own procedure still answers";
+  {
+    TestWindow second;
+    ASSERT_TRUE(second.Subclass(check));
+    EXPECT_EQ(&second, Window::FromHandle(check));
+    ::SetWindowTextW(check, L"three");
+    EXPECT_EQ(1, second.set_text_calls);
+    EXPECT_EQ(3, above);
+    ::SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(check, BM_GETCHECK, 0, 0));
+  }
+  ::RemoveWindowSubclass(check, &CountingProc, 1);
+  EXPECT_TRUE(::DestroyWindow(check));
+  // A window made afterwards, perhaps with the same handle, binds afresh.
+  TestWindow later;
+  ASSERT_TRUE(later.Create());
+  EXPECT_EQ(&later, Window::FromHandle(later.hwnd()));
+}
+
 TEST(ScopedTimerTest, TimerEndsWithItsOwner) {
   TestWindow window;
   ASSERT_TRUE(window.Create());
