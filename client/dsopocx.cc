@@ -5,11 +5,13 @@
 
 #include "base/file.h"
 #include "framework/gdi.h"
+#include "player/ffmpeg_api.h"
 
 namespace zeva {
 namespace {
 
-constexpr UINT kStreamEventMessage = WM_APP + 0x51;
+constexpr UINT kStreamEventMessage = WM_APP + 0x51;  // from the MJPEG reader
+constexpr UINT kEngineEventMessage = WM_APP + 0x52;  // from the FFmpeg engine
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kStatusColour = RGB(200, 200, 200);
 constexpr COLORREF kLogoTextColour = RGB(140, 148, 164);
@@ -45,6 +47,30 @@ RECT FitInto(const RECT& area, int width, int height) {
   return RECT{x, y, x + w, y + h};
 }
 
+// The service's own test cards are MJPEG: they keep their light reader.
+bool IsMjpegAddress(TextView address) {
+  const size_t query = address.find_first_of(u"?#");
+  const TextView path = address.substr(0, query);
+  const TextView suffix = u".mjpg";
+  return path.size() >= suffix.size() &&
+         EqualsFolded(path.substr(path.size() - suffix.size()), suffix);
+}
+
+// Addresses the engine may open: the web's and local files, nothing else
+// (no device or pipe names from a catalogue).
+bool IsStreamScheme(std::string_view url) {
+  for (std::string_view scheme : {"http://", "https://", "file:"}) {
+    if (url.size() >= scheme.size()) {
+      bool same = true;
+      for (size_t i = 0; i < scheme.size() && same; ++i) {
+        same = char(std::tolower(static_cast<unsigned char>(url[i]))) == scheme[i];
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CDsopocx::RegisterControlClass() {
@@ -64,7 +90,10 @@ bool CDsopocx::RegisterControlClass() {
 
 CDsopocx::CDsopocx() { RegisterControlClass(); }
 
-CDsopocx::~CDsopocx() { stream_.reset(); }
+CDsopocx::~CDsopocx() {
+  engine_.reset();
+  stream_.reset();
+}
 
 bool CDsopocx::Create(HWND parent, const RECT& rect, UINT id) {
   return RegisterControlClass() &&
@@ -72,16 +101,14 @@ bool CDsopocx::Create(HWND parent, const RECT& rect, UINT id) {
                         L"ZevaStreamPlayer");
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CDsopocx)
-  {WM_PAINT, &CDsopocx::OnPaint},
-  {WM_PRINTCLIENT, &CDsopocx::OnPrintClient},
-  {WM_ERASEBKGND, &CDsopocx::OnEraseBackground},
-  {kStreamEventMessage, &CDsopocx::OnStreamEvent},
-  {WM_SIZE, &CDsopocx::OnSize},
-  {WM_DESTROY, &CDsopocx::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(CDsopocx){WM_PAINT, &CDsopocx::OnPaint},
+    {WM_PRINTCLIENT, &CDsopocx::OnPrintClient}, {WM_ERASEBKGND, &CDsopocx::OnEraseBackground},
+    {kStreamEventMessage, &CDsopocx::OnStreamEvent},
+    {kEngineEventMessage, &CDsopocx::OnEngineEvent}, {WM_SIZE, &CDsopocx::OnSize},
+    {WM_DESTROY, &CDsopocx::OnDestroy},
+    ZEVA_END_MESSAGE_TABLE()
 
-void CDsopocx::InvokeMethod(int dispatch_id, const Text* argument) {
+        void CDsopocx::InvokeMethod(int dispatch_id, const Text* argument) {
   const Text empty;
   const Text& text = argument ? *argument : empty;
   switch (dispatch_id) {
@@ -101,23 +128,40 @@ void CDsopocx::InvokeMethod(int dispatch_id, const Text* argument) {
     case kDispStopStream:
       // The worker is told to stop and its connection closed; it is not
       // waited for.
+      engine_.reset();
       stream_.reset();
       ++generation_;
-      frame_ = {};
+      {
+        std::lock_guard<std::mutex> lock(frame_mutex_);
+        frame_ = {};
+        frame_missing_.clear();
+      }
       state_ = PlayerState::kLogo;
       break;
     case kDispSetStreamAddress:
       stream_address_ = text;
       break;
-    case kDispSetChannelTitle:
+    case kDispSetChannelTitle: {
+      std::lock_guard<std::mutex> lock(frame_mutex_);
       channel_title_ = text;
       break;
+    }
     case kDispStartStream:
+      engine_.reset();
       stream_.reset();
-      frame_ = {};
+      {
+        std::lock_guard<std::mutex> lock(frame_mutex_);
+        frame_ = {};
+        frame_missing_.clear();
+      }
       state_ = PlayerState::kConnecting;
-      stream_ = std::make_unique<MjpegStream>(hwnd(), kStreamEventMessage, ++generation_,
-                                              stream_address_);
+      ++generation_;
+      if (IsMjpegAddress(stream_address_)) {
+        stream_ = std::make_unique<MjpegStream>(hwnd(), kStreamEventMessage, generation_,
+                                                stream_address_);
+      } else {
+        StartEngine();
+      }
       break;
     default:
       return;
@@ -144,6 +188,86 @@ void CDsopocx::SetChannelTitle(TextView title) {
 }
 void CDsopocx::StartStream() { InvokeMethod(kDispStartStream); }
 
+void CDsopocx::StartEngine() {
+  const std::string url = Utf16ToUtf8(stream_address_);
+  if (!IsStreamScheme(url)) {
+    state_ = PlayerState::kUnplayable;
+    return;
+  }
+  const FFmpegApi* ff = LoadFFmpeg();
+  if (!ff) {
+    state_ = PlayerState::kNoLibraries;
+    return;
+  }
+  PlayerOptions options;
+  options.window = hwnd();
+  options.message = kEngineEventMessage;
+  options.generation = generation_;
+  options.present = [this](const VideoPicture& picture) { Present(picture); };
+  const RECT client = IsWindow() ? ClientRect() : RECT{};
+  options.view_width = client.right - client.left;
+  options.view_height = client.bottom - client.top;
+  engine_ = std::make_unique<PlayerEngine>(*ff, url, std::move(options));
+}
+
+void CDsopocx::Present(const VideoPicture& picture) {
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    frame_.width = picture.width;
+    frame_.height = picture.height;
+    frame_.pixels.assign(picture.pixels, picture.pixels + size_t(picture.width) * picture.height);
+    frame_missing_ = Utf8ToUtf16(picture.missing);
+  }
+  ++frames_shown_;
+  // Drawn from here, not through the window's messages: a user interface
+  // busy with a service request does not stop the picture.
+  if (HDC dc = ::GetDC(hwnd())) {
+    Compose(dc, true);
+    ::ReleaseDC(hwnd(), dc);
+  }
+}
+
+LRESULT CDsopocx::OnEngineEvent(WPARAM wparam, LPARAM lparam) {
+  // Reports of an engine stopped since are late; they change nothing.
+  if (!engine_ || wparam != generation_) return 0;
+  switch (static_cast<PlayerEvent>(lparam)) {
+    case PlayerEvent::kConnecting:
+      state_ = PlayerState::kConnecting;
+      break;
+    case PlayerEvent::kPlaying:
+      state_ = PlayerState::kPlaying;
+      break;
+    case PlayerEvent::kReconnecting:
+      state_ = PlayerState::kReconnecting;
+      break;
+    case PlayerEvent::kCannotConnect:
+      state_ = PlayerState::kCannotConnect;
+      break;
+    case PlayerEvent::kNotAStream:
+      state_ = PlayerState::kUnplayable;
+      break;
+    case PlayerEvent::kNoDecoder:
+      state_ = PlayerState::kNoDecoder;
+      break;
+    case PlayerEvent::kEnded:
+      state_ = PlayerState::kEnded;
+      break;
+  }
+  Invalidate(false);
+  return 0;
+}
+
+Text CDsopocx::MissingTracks() const {
+  return engine_ ? Utf8ToUtf16(engine_->missing_tracks()) : Text();
+}
+
+std::string CDsopocx::Codecs() const { return engine_ ? engine_->codecs() : std::string(); }
+
+DecodedImage CDsopocx::LastFrame() const {
+  std::lock_guard<std::mutex> lock(frame_mutex_);
+  return frame_;
+}
+
 LRESULT CDsopocx::OnStreamEvent(WPARAM wparam, LPARAM lparam) {
   // Reports of a stream stopped since are late; they change nothing.
   if (!stream_ || wparam != generation_) return 0;
@@ -154,7 +278,10 @@ LRESULT CDsopocx::OnStreamEvent(WPARAM wparam, LPARAM lparam) {
     case StreamEvent::kPlaying: {
       DecodedImage image = stream_->TakeFrame();
       if (image.empty()) return 0;  // an older report; its picture was shown
-      frame_ = std::move(image);
+      {
+        std::lock_guard<std::mutex> lock(frame_mutex_);
+        frame_ = std::move(image);
+      }
       ++frames_shown_;
       state_ = PlayerState::kPlaying;
       break;
@@ -189,6 +316,19 @@ Text CDsopocx::StatusText() const {
       return en ? u"Cannot connect to the channel." : u"채널에 연결할 수 없습니다.";
     case PlayerState::kLost:
       return en ? u"The stream was lost." : u"방송 연결이 끊어졌습니다.";
+    case PlayerState::kReconnecting:
+      return en ? u"Reconnecting..." : u"다시 연결하는 중입니다...";
+    case PlayerState::kNoDecoder: {
+      const Text missing = MissingTracks();
+      const Text text =
+          en ? u"This channel's format cannot be played." : u"이 채널의 형식은 재생할 수 없습니다.";
+      return missing.empty() ? text : text + u" (" + missing + u")";
+    }
+    case PlayerState::kEnded:
+      return en ? u"The broadcast has ended." : u"방송이 끝났습니다.";
+    case PlayerState::kNoLibraries:
+      return en ? u"The player's libraries are missing or damaged; reinstall ZEVA."
+                : u"플레이어 구성 파일이 없거나 손상되었습니다. ZEVA를 다시 설치하세요.";
   }
   return {};
 }
@@ -227,7 +367,32 @@ void CDsopocx::PaintLogo(HDC dc, const RECT& client) {
   }
 }
 
-void CDsopocx::Paint(HDC target) {
+void CDsopocx::PaintTitle(HDC dc, int width) {
+  Text title;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    title = channel_title_;
+  }
+  if (title.empty()) return;
+  // The title in the top-left corner, with a shadow so that it reads on any
+  // picture.
+  Font font = MakeFont(16, FW_BOLD);
+  SelectScope select(dc, font.Get());
+  ::SetBkMode(dc, TRANSPARENT);
+  const std::wstring value(WinView(title));
+  RECT shadow{11, 9, width - 8, 40};
+  ::SetTextColor(dc, kBlack);
+  ::DrawTextW(dc, value.c_str(), int(value.size()), &shadow,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  RECT place{10, 8, width - 9, 39};
+  ::SetTextColor(dc, RGB(255, 255, 255));
+  ::DrawTextW(dc, value.c_str(), int(value.size()), &place,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+void CDsopocx::Paint(HDC target) { Compose(target, state_ == PlayerState::kPlaying); }
+
+void CDsopocx::Compose(HDC target, bool picture) {
   const RECT client = ClientRect();
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
@@ -235,29 +400,28 @@ void CDsopocx::Paint(HDC target) {
   MemoryDC surface(target, width, height);
   if (!surface.IsValid()) return;
   FillSolidRect(surface, client, kBlack);
-  if (state_ == PlayerState::kPlaying && !frame_.empty()) {
-    DrawImage(surface, frame_, FitInto(client, frame_.width, frame_.height));
-  } else if (state_ == PlayerState::kLogo) {
+  const PlayerState state = state_;
+  bool drawn = false;
+  Text missing;
+  if (picture) {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    missing = frame_missing_;
+    if (!frame_.empty()) {
+      DrawImage(surface, frame_, FitInto(client, frame_.width, frame_.height));
+      drawn = true;
+    }
+  }
+  if (state == PlayerState::kLogo && !picture) {
     PaintLogo(surface, client);
-  } else {
-    PaintCentredText(surface, client, StatusText(), kStatusColour, 16);
+  } else if (!drawn) {
+    PaintCentredText(surface, client, picture ? missing : StatusText(), kStatusColour, 16);
+  } else if (!missing.empty()) {
+    // A track we cannot decode: the other one plays, and this says why.
+    PaintCentredText(surface, RECT{0, height - 30, width, height - 6},
+                     (English() ? u"Cannot play: " : u"재생할 수 없는 트랙: ") + missing,
+                     kStatusColour, 13);
   }
-  if (state_ != PlayerState::kLogo && !channel_title_.empty()) {
-    // The title in the top-left corner, with a shadow so that it reads on
-    // any picture.
-    Font font = MakeFont(16, FW_BOLD);
-    SelectScope select(surface, font.Get());
-    ::SetBkMode(surface, TRANSPARENT);
-    const std::wstring title(WinView(channel_title_));
-    RECT shadow{11, 9, width - 8, 40};
-    ::SetTextColor(surface, kBlack);
-    ::DrawTextW(surface, title.c_str(), int(title.size()), &shadow,
-                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    RECT place{10, 8, width - 9, 39};
-    ::SetTextColor(surface, RGB(255, 255, 255));
-    ::DrawTextW(surface, title.c_str(), int(title.size()), &place,
-                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  }
+  if (state != PlayerState::kLogo || picture) PaintTitle(surface, width);
   surface.BlitTo(target);
 }
 
@@ -274,12 +438,14 @@ LRESULT CDsopocx::OnPrintClient(WPARAM wparam, LPARAM) {
 
 LRESULT CDsopocx::OnEraseBackground(WPARAM, LPARAM) { return TRUE; }
 
-LRESULT CDsopocx::OnSize(WPARAM, LPARAM) {
+LRESULT CDsopocx::OnSize(WPARAM, LPARAM lparam) {
+  if (engine_) engine_->SetViewSize(LOWORD(lparam), HIWORD(lparam));
   Invalidate(false);
   return Default();
 }
 
 LRESULT CDsopocx::OnDestroy(WPARAM, LPARAM) {
+  engine_.reset();
   stream_.reset();
   return Default();
 }

@@ -1,20 +1,26 @@
 // CDsopocx: the stream player of the player window, reached by the six
-// methods the window calls by dispatch identifier. The player is our own: it
-// plays live MJPEG over HTTP (multipart/x-mixed-replace) on a worker thread,
-// shows the pictures scaled to the control and the channel title over them,
-// shows the logo page (its picture and title) while nothing plays, and says
-// in a short text when an address cannot be played or the stream is lost.
+// methods the window calls by dispatch identifier. The player is our own:
+// live television (HLS, MPEG-TS, MP4 over HTTP or HTTPS) plays through the
+// FFmpeg engine of player/, with sound, its pictures presented from the
+// engine's own thread; the service's MJPEG test cards (addresses ending in
+// .mjpg) are read by a light reader of ours. The control shows the channel
+// title over the picture, the logo page (its picture and title) while
+// nothing plays, and says in a short text when an address cannot be played,
+// the stream is being opened again, or the player's libraries are missing.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "base/text.h"
 #include "client/logo_page.h"
 #include "client/mjpeg_stream.h"
 #include "client/wic_image.h"
 #include "framework/window.h"
+#include "player/player_engine.h"
 
 namespace zeva {
 
@@ -30,7 +36,18 @@ enum PlayerDispatchId : int {
   kDispSetLogoPage = 115,
 };
 
-enum class PlayerState { kLogo, kConnecting, kPlaying, kUnplayable, kCannotConnect, kLost };
+enum class PlayerState {
+  kLogo,
+  kConnecting,
+  kPlaying,
+  kUnplayable,
+  kCannotConnect,
+  kLost,
+  kReconnecting,
+  kNoDecoder,
+  kEnded,
+  kNoLibraries,
+};
 
 class CDsopocx : public Window {
  public:
@@ -56,12 +73,21 @@ class CDsopocx : public Window {
   void StartStream();
 
   PlayerState state() const { return state_; }
+  // What the playing stream has that cannot be shown or heard ("video
+  // hevc"); empty when everything plays.
+  Text MissingTracks() const;
+  // The codecs of the tracks being played ("h264+aac"); empty for MJPEG.
+  std::string Codecs() const;
+  bool has_audio_device() const { return engine_ && engine_->has_audio_device(); }
+  bool uses_engine() const { return engine_ != nullptr; }
   const Text& stream_address() const { return stream_address_; }
   const Text& channel_title() const { return channel_title_; }
   const Text& language() const { return language_; }
   const LogoPage& logo_page() const { return logo_page_; }
   bool has_logo_image() const { return !logo_image_.empty(); }
   int frames_shown() const { return frames_shown_; }
+  // The picture shown last, as shown (empty when none).
+  DecodedImage LastFrame() const;
   // The text shown for the current state; empty while pictures play.
   Text StatusText() const;
 
@@ -76,11 +102,18 @@ class CDsopocx : public Window {
   LRESULT OnPrintClient(WPARAM, LPARAM);
   LRESULT OnEraseBackground(WPARAM, LPARAM);
   LRESULT OnStreamEvent(WPARAM, LPARAM);
+  LRESULT OnEngineEvent(WPARAM, LPARAM);
   LRESULT OnSize(WPARAM, LPARAM);
   LRESULT OnDestroy(WPARAM, LPARAM);
 
   bool English() const;
   void PaintLogo(HDC dc, const RECT& client);
+  void PaintTitle(HDC dc, int width);
+  // Draws the control; `picture`: the current picture rather than the state.
+  void Compose(HDC dc, bool picture);
+  void StartEngine();
+  // On the engine's video thread: keeps the picture and draws it at once.
+  void Present(const VideoPicture& picture);
   void PaintCentredText(HDC dc, const RECT& area, TextView text, COLORREF colour, int height);
 
   Text language_;
@@ -88,11 +121,14 @@ class CDsopocx : public Window {
   Text channel_title_;
   LogoPage logo_page_;
   DecodedImage logo_image_;
+  mutable std::mutex frame_mutex_;  // the engine's video thread writes frame_
   DecodedImage frame_;
+  Text frame_missing_;  // what the picture's stream cannot play
   std::unique_ptr<MjpegStream> stream_;
+  std::unique_ptr<PlayerEngine> engine_;
   uintptr_t generation_ = 0;
-  PlayerState state_ = PlayerState::kLogo;
-  int frames_shown_ = 0;
+  std::atomic<PlayerState> state_{PlayerState::kLogo};
+  std::atomic<int> frames_shown_{0};
 };
 
 }  // namespace zeva

@@ -13,7 +13,7 @@ add_library(zeva_client_win STATIC
   about_dlg.cc
 )
 target_include_directories(zeva_client_win PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zeva_client_win PUBLIC zeva_client_core zeva_widgets windowscodecs msimg32)
+target_link_libraries(zeva_client_win PUBLIC zeva_client_core zeva_widgets zeva_player windowscodecs msimg32)
 # The play dispatch runs the login and card binding dialogs.
 target_link_libraries(zeva_client_win PUBLIC zeva_client_popups)
 

@@ -1,15 +1,21 @@
 // A small real HTTP/1.1 server on 127.0.0.1 inside the test process (Windows
-// Sockets, a thread of its own), for the WinInet tests that need no demo
+// Sockets, a thread for each connection), for the tests that need no demo
 // service. Each route answers with a fixed status and body; a route can
-// announce more bytes than it sends and then drop the connection.
+// announce more bytes than it sends and then drop the connection, or never
+// answer at all. A folder can be served under a prefix, file by file.
 #pragma once
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,8 +25,9 @@ struct HttpAnswer {
   int status = 200;
   std::string body;
   std::string content_type = "text/plain";
-  long long announce = -1;  // Content-Length sent; -1: the body's size
+  long long announce = -1;                // Content-Length sent; -1: the body's size; -2: none
   size_t drop_after = std::string::npos;  // close after this many body bytes
+  bool silent = false;                    // accept, read the request, never answer (until Stop)
 };
 
 struct SeenRequest {
@@ -44,6 +51,12 @@ class LocalHttpServer {
     routes_[path] = std::move(answer);
   }
 
+  // GET PREFIX/NAME answers the file FOLDER\\NAME (a Windows path).
+  void ServeFolder(const std::string& prefix, const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_[prefix] = folder;
+  }
+
   void Start() {
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in addr = {};
@@ -59,11 +72,14 @@ class LocalHttpServer {
   }
 
   void Stop() {
+    stopping_ = true;
     if (listener_ != INVALID_SOCKET) {
       closesocket(listener_);
       listener_ = INVALID_SOCKET;
     }
     if (thread_.joinable()) thread_.join();
+    for (std::thread& t : clients_) t.join();
+    clients_.clear();
   }
 
   int port() const { return port_; }
@@ -81,10 +97,21 @@ class LocalHttpServer {
     for (;;) {
       SOCKET client = accept(listener_, nullptr, nullptr);
       if (client == INVALID_SOCKET) return;  // the listener was closed
-      Answer(client);
-      shutdown(client, SD_BOTH);
-      closesocket(client);
+      clients_.emplace_back([this, client] {
+        Answer(client);
+        shutdown(client, SD_BOTH);
+        closesocket(client);
+      });
     }
+  }
+
+  static bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    *out = bytes.str();
+    return true;
   }
 
   static std::string Header(const std::string& head, const char* name) {
@@ -116,25 +143,46 @@ class LocalHttpServer {
       std::lock_guard<std::mutex> lock(mutex_);
       last_ = {target, Header(head, "user-agent")};
       auto it = routes_.find(path);
-      if (it != routes_.end()) {
-        answer = it->second;
-      } else {
+      bool found = it != routes_.end();
+      if (found) answer = it->second;
+      for (const auto& [prefix, folder] : folders_) {
+        if (found || path.rfind(prefix, 0) != 0) continue;
+        std::string name = path.substr(prefix.size());
+        if (name.find("..") != std::string::npos) continue;
+        for (char& c : name) c = c == '/' ? '\\' : c;
+        found = ReadFile(folder + "\\" + name, &answer.body);
+        answer.content_type = "application/octet-stream";
+      }
+      if (!found) {
         answer.status = 404;
         answer.body = "<html><body>404 Not Found</body></html>";
         answer.content_type = "text/html";
       }
     }
+    if (answer.silent) {
+      while (!stopping_) Sleep(20);
+      return;
+    }
     const long long length = answer.announce >= 0 ? answer.announce : (long long)answer.body.size();
-    std::string out = "HTTP/1.1 " + std::to_string(answer.status) +
-                      (answer.status == 200 ? " OK" : " Error") + "\r\nContent-Type: " +
-                      answer.content_type + "\r\nContent-Length: " + std::to_string(length) +
-                      "\r\nConnection: close\r\n\r\n";
+    std::string out =
+        "HTTP/1.1 " + std::to_string(answer.status) + (answer.status == 200 ? " OK" : " Error") +
+        "\r\nContent-Type: " + answer.content_type +
+        (answer.announce == -2 ? "" : "\r\nContent-Length: " + std::to_string(length)) +
+        "\r\nConnection: close\r\n\r\n";
     out += answer.body.substr(0, answer.drop_after);
-    send(client, out.data(), int(out.size()), 0);
+    for (size_t sent = 0; sent < out.size() && !stopping_;) {
+      const int n =
+          send(client, out.data() + sent, int(std::min<size_t>(out.size() - sent, 65536)), 0);
+      if (n <= 0) break;
+      sent += size_t(n);
+    }
   }
 
   std::mutex mutex_;
   std::map<std::string, HttpAnswer> routes_;
+  std::map<std::string, std::string> folders_;
+  std::list<std::thread> clients_;  // touched by the accepting thread, then by Stop
+  std::atomic<bool> stopping_{false};
   SeenRequest last_;
   SOCKET listener_ = INVALID_SOCKET;
   std::thread thread_;

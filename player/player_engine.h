@@ -1,0 +1,87 @@
+// One stream played with FFmpeg: opened and read on a thread of its own
+// (an interrupt callback ends any network wait at once when stopped),
+// decoded on one thread per track, pictures scaled to the view and handed to
+// a presenter on the video thread, sound through waveOut, which also clocks
+// the pictures (the wall clock when there is no sound). A live stream that
+// drops is opened again with a bounded back-off.
+//
+// The engine tells its window what happens by posting it a message: wparam =
+// the generation it was given, lparam = a PlayerEvent. Destroying the engine
+// stops it at once; its threads end on their own shortly after.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "player/ffmpeg_api.h"
+
+namespace zeva {
+
+enum class PlayerEvent : int {
+  kConnecting,
+  kPlaying,        // the first picture (or, without pictures, sound) is out
+  kReconnecting,   // the stream dropped; opening it again
+  kCannotConnect,  // no connection, no answer, or the server answered an error
+  kNotAStream,     // the answer is not a stream we can read
+  kNoDecoder,      // no track we can decode
+  kEnded,          // a stream of finite length played to its end
+};
+
+// One picture, top-down BGRA, already scaled to fit the view.
+struct VideoPicture {
+  int width = 0;
+  int height = 0;
+  const uint32_t* pixels = nullptr;
+  // The stream's tracks that cannot be played ("sound mp2"), if any.
+  std::string missing;
+};
+
+struct PlayerOptions {
+  HWND window = nullptr;
+  UINT message = 0;
+  uintptr_t generation = 0;
+  // Called on the video thread for every picture to show; never after the
+  // engine's destructor has returned.
+  std::function<void(const VideoPicture&)> present;
+  int view_width = 0;
+  int view_height = 0;
+  int volume = 100;
+  bool mute = false;
+  bool use_audio = true;
+};
+
+class PlayerEngine {
+ public:
+  PlayerEngine(const FFmpegApi& ff, std::string url, PlayerOptions options);
+  ~PlayerEngine();
+  PlayerEngine(const PlayerEngine&) = delete;
+  PlayerEngine& operator=(const PlayerEngine&) = delete;
+
+  void SetViewSize(int width, int height);
+  void SetVolume(int percent, bool mute);
+
+  // What the stream has that we cannot show or play ("video hevc", …);
+  // empty when everything plays.
+  std::string missing_tracks() const;
+  // The codec names of the tracks being played, "h264+aac" style.
+  std::string codecs() const;
+  bool has_audio_device() const;
+  // Pictures shown and dropped (late) since the start.
+  int64_t pictures_shown() const;
+  int64_t pictures_dropped() const;
+
+  // Waits at most `timeout_ms` for the threads of engines already destroyed
+  // (at program end, so that none is cut off inside a DLL being unloaded).
+  static void WaitForStoppedEngines(DWORD timeout_ms);
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace zeva
