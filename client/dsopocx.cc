@@ -234,9 +234,12 @@ LRESULT CDsopocx::OnEngineEvent(WPARAM wparam, LPARAM lparam) {
     case PlayerEvent::kConnecting:
       state_ = PlayerState::kConnecting;
       break;
-    case PlayerEvent::kPlaying:
+    case PlayerEvent::kPlaying: {
+      std::lock_guard<std::mutex> lock(frame_mutex_);
+      frame_missing_ = Utf8ToUtf16(engine_->missing_tracks());
       state_ = PlayerState::kPlaying;
       break;
+    }
     case PlayerEvent::kReconnecting:
       state_ = PlayerState::kReconnecting;
       break;

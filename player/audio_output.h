@@ -4,8 +4,9 @@
 // player shows the picture alone.
 #pragma once
 
-#include <mmsystem.h>
 #include <windows.h>
+// mmsystem.h builds on windows.h.
+#include <mmsystem.h>
 
 #include <atomic>
 #include <cstdint>

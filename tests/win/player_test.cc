@@ -3,9 +3,10 @@
 // and served by a real HTTP server on 127.0.0.1, and the faults of real
 // networks. This suite runs without a sound device: pictures play on the wall
 // clock.
+#include <windows.h>
+// tlhelp32.h builds on windows.h.
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cmath>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "local_http_server.h"
 #include "main_window_fixture.h"
 #include "test_paths.h"
+#include "user_script.h"
 
 namespace zeva::testing {
 namespace {
@@ -46,6 +48,10 @@ int CountThreads() {
   return count;
 }
 
+// With ZEVA_SHOTS_DIR set the player is shown on the screen, and each state
+// it reaches is photographed there.
+bool Shooting() { return std::getenv("ZEVA_SHOTS_DIR") != nullptr; }
+
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,9 +68,11 @@ class PlayerTest : public ::testing::Test {
     cut.drop_after = cut.body.size() / 2;
     server_.Route("/cut.ts", cut);
     server_.Start();
-    parent_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, kOffScreenX, kOffScreenY,
-                                640, 360, nullptr, nullptr, nullptr, nullptr);
+    parent_ = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE,
+                                Shooting() ? 0 : kOffScreenX, Shooting() ? 0 : kOffScreenY, 640,
+                                360, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(player_.Create(parent_, RECT{0, 0, 640, 360}, 1001));
+    player_.SetLogoPage(FromWin(WinePath(ZEVA_SOURCE_DIR) + L"\\resources\\logo.html"));
     player_.SetLanguage(u"en_US");
   }
 
@@ -85,6 +93,12 @@ class PlayerTest : public ::testing::Test {
     player_.SetStreamAddress(Url(path));
     player_.SetChannelTitle(u"Test");
     player_.StartStream();
+  }
+
+  void Shot(const std::string& name, DWORD settle_ms = 400) {
+    if (!Shooting()) return;
+    PumpFor(settle_ms);
+    Screenshot("player-" + name);
   }
 
   bool WaitFor(PlayerState state, DWORD ms = 15000) {
@@ -131,6 +145,8 @@ TEST_F(PlayerTest, PlaysEveryKindOfStream) {
       EXPECT_EQ(frame.width, std::string(c.path).find("mpeg2") != std::string::npos ? 450 : 640);
     }
     EXPECT_TRUE(player_.StatusText().empty());
+    if (c.path == std::string("/media/hls_ts/index.m3u8")) Shot("playing-hls");
+    if (c.path == std::string("/media/unknown_video.ts")) Shot("sound-only-unknown-video");
   }
 }
 
@@ -182,11 +198,14 @@ TEST_F(PlayerTest, SaysWhyAStreamCannotBePlayed) {
       {"/media/nosuch.m3u8", PlayerState::kCannotConnect, u"Cannot connect to the channel."},
       {"/media/garbage.ts", PlayerState::kUnplayable, u"This address cannot be played."},
   };
+  EXPECT_TRUE(player_.has_logo_image());
+  Shot("logo");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Play(c.path);
     ASSERT_TRUE(WaitFor(c.state, 12000)) << int(player_.state());
     EXPECT_EQ(player_.StatusText(), c.text);
+    Shot(c.state == PlayerState::kCannotConnect ? "cannot-connect" : "cannot-play");
   }
   // A port where nothing listens.
   player_.StopStream();
@@ -199,6 +218,7 @@ TEST_F(PlayerTest, ASilentServerHoldsNothing) {
   Play("/silent.m3u8");
   PumpFor(1000);
   EXPECT_EQ(player_.state(), PlayerState::kConnecting);
+  Shot("connecting");
   // Stop and a new play return at once while the server holds the connection.
   DWORD start = ::GetTickCount();
   player_.StopStream();
@@ -220,6 +240,7 @@ TEST_F(PlayerTest, ADroppedStreamIsOpenedAgainAndPlaysOn) {
   ASSERT_TRUE(WaitFor(PlayerState::kPlaying));
   ASSERT_TRUE(WaitFor(PlayerState::kReconnecting, 20000)) << int(player_.state());
   EXPECT_EQ(player_.StatusText(), u"Reconnecting...");
+  Shot("reconnecting", 0);
   const int before = player_.frames_shown();
   ASSERT_TRUE(WaitFor(PlayerState::kPlaying, 20000)) << int(player_.state());
   EXPECT_TRUE(PumpUntil([&] { return player_.frames_shown() > before; }, 10000));
