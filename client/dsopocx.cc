@@ -88,7 +88,15 @@ bool CDsopocx::RegisterControlClass() {
   return registered;
 }
 
-CDsopocx::CDsopocx() { RegisterControlClass(); }
+// The fonts are made once: pictures are drawn many times a second, from the
+// engine's thread as well as the window's.
+CDsopocx::CDsopocx()
+    : title_font_(MakeFont(16, FW_BOLD)),
+      status_font_(MakeFont(16, FW_NORMAL)),
+      logo_font_(MakeFont(15, FW_NORMAL)),
+      note_font_(MakeFont(13, FW_NORMAL)) {
+  RegisterControlClass();
+}
 
 CDsopocx::~CDsopocx() {
   engine_.reset();
@@ -222,7 +230,17 @@ void CDsopocx::Present(const VideoPicture& picture) {
   // Drawn from here, not through the window's messages: a user interface
   // busy with a service request does not stop the picture.
   if (HDC dc = ::GetDC(hwnd())) {
-    Compose(dc, true);
+    // One surface for every picture, made again when the control's size
+    // changes; only this thread uses it while an engine runs.
+    const RECT client = ClientRect();
+    if (!present_surface_ || present_surface_->width() != client.right ||
+        present_surface_->height() != client.bottom) {
+      present_surface_ = std::make_unique<MemoryDC>(dc, client.right, client.bottom);
+    }
+    if (present_surface_->IsValid()) {
+      Compose(*present_surface_, client, true);
+      present_surface_->BlitTo(dc);
+    }
     ::ReleaseDC(hwnd(), dc);
   }
 }
@@ -337,8 +355,7 @@ Text CDsopocx::StatusText() const {
 }
 
 void CDsopocx::PaintCentredText(HDC dc, const RECT& area, TextView text, COLORREF colour,
-                                int height) {
-  Font font = MakeFont(height, FW_NORMAL);
+                                const Font& font) {
   SelectScope select(dc, font.Get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, colour);
@@ -366,7 +383,7 @@ void CDsopocx::PaintLogo(HDC dc, const RECT& client) {
   const Text& title = logo_page_.title.empty() ? logo_page_.image_alt : logo_page_.title;
   if (!title.empty()) {
     const int top = height / 2 + image_height / 2 - 14 + 8;
-    PaintCentredText(dc, RECT{0, top, width, top + 22}, title, kLogoTextColour, 15);
+    PaintCentredText(dc, RECT{0, top, width, top + 22}, title, kLogoTextColour, logo_font_);
   }
 }
 
@@ -379,8 +396,7 @@ void CDsopocx::PaintTitle(HDC dc, int width) {
   if (title.empty()) return;
   // The title in the top-left corner, with a shadow so that it reads on any
   // picture.
-  Font font = MakeFont(16, FW_BOLD);
-  SelectScope select(dc, font.Get());
+  SelectScope select(dc, title_font_.Get());
   ::SetBkMode(dc, TRANSPARENT);
   const std::wstring value(WinView(title));
   RECT shadow{11, 9, width - 8, 40};
@@ -402,6 +418,13 @@ void CDsopocx::Compose(HDC target, bool picture) {
   if (width <= 0 || height <= 0) return;
   MemoryDC surface(target, width, height);
   if (!surface.IsValid()) return;
+  Compose(surface, client, picture);
+  surface.BlitTo(target);
+}
+
+void CDsopocx::Compose(MemoryDC& surface, const RECT& client, bool picture) {
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
   FillSolidRect(surface, client, kBlack);
   const PlayerState state = state_;
   bool drawn = false;
@@ -417,15 +440,15 @@ void CDsopocx::Compose(HDC target, bool picture) {
   if (state == PlayerState::kLogo && !picture) {
     PaintLogo(surface, client);
   } else if (!drawn) {
-    PaintCentredText(surface, client, picture ? missing : StatusText(), kStatusColour, 16);
+    PaintCentredText(surface, client, picture ? missing : StatusText(), kStatusColour,
+                     status_font_);
   } else if (!missing.empty()) {
     // A track we cannot decode: the other one plays, and this says why.
     PaintCentredText(surface, RECT{0, height - 30, width, height - 6},
                      (English() ? u"Cannot play: " : u"재생할 수 없는 트랙: ") + missing,
-                     kStatusColour, 13);
+                     kStatusColour, note_font_);
   }
   if (state != PlayerState::kLogo || picture) PaintTitle(surface, width);
-  surface.BlitTo(target);
 }
 
 LRESULT CDsopocx::OnPaint(WPARAM, LPARAM) {

@@ -19,6 +19,7 @@
 #include "client/logo_page.h"
 #include "client/mjpeg_stream.h"
 #include "client/wic_image.h"
+#include "framework/gdi.h"
 #include "framework/window.h"
 #include "player/player_engine.h"
 
@@ -80,6 +81,8 @@ class CDsopocx : public Window {
   std::string Codecs() const;
   bool has_audio_device() const { return engine_ && engine_->has_audio_device(); }
   bool uses_engine() const { return engine_ != nullptr; }
+  // The engine, while one plays (for its figures).
+  const PlayerEngine* engine() const { return engine_.get(); }
   const Text& stream_address() const { return stream_address_; }
   const Text& channel_title() const { return channel_title_; }
   const Text& language() const { return language_; }
@@ -111,11 +114,14 @@ class CDsopocx : public Window {
   void PaintTitle(HDC dc, int width);
   // Draws the control; `picture`: the current picture rather than the state.
   void Compose(HDC dc, bool picture);
+  void Compose(MemoryDC& surface, const RECT& client, bool picture);
   void StartEngine();
   // On the engine's video thread: keeps the picture and draws it at once.
   void Present(const VideoPicture& picture);
-  void PaintCentredText(HDC dc, const RECT& area, TextView text, COLORREF colour, int height);
+  void PaintCentredText(HDC dc, const RECT& area, TextView text, COLORREF colour, const Font& font);
 
+  const Font title_font_, status_font_, logo_font_, note_font_;
+  std::unique_ptr<MemoryDC> present_surface_;  // the engine's thread draws here
   Text language_;
   Text stream_address_;
   Text channel_title_;

@@ -21,8 +21,8 @@ DecodedImage FromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder
     return image;
   }
   UINT width = 0, height = 0;
-  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 ||
-      width > 8192 || height > 8192) {
+  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 || width > 8192 ||
+      height > 8192) {
     return image;
   }
   std::vector<uint32_t> pixels(size_t(width) * height);
@@ -38,8 +38,8 @@ DecodedImage FromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder
 
 ComPtr<IWICImagingFactory> Factory() {
   ComPtr<IWICImagingFactory> factory;
-  ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                     IID_IWICImagingFactory, factory.ReceiveVoid());
+  ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                     factory.ReceiveVoid());
   return factory;
 }
 
@@ -51,13 +51,12 @@ DecodedImage DecodeImage(std::string_view bytes) {
   if (!factory) return {};
   ComPtr<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.Receive())) ||
-      FAILED(stream->InitializeFromMemory(
-          reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), DWORD(bytes.size())))) {
+      FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                          DWORD(bytes.size())))) {
     return {};
   }
   ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr,
-                                              WICDecodeMetadataCacheOnDemand,
+  if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               decoder.Receive()))) {
     return {};
   }
@@ -86,11 +85,17 @@ void DrawImage(HDC dc, const DecodedImage& image, const RECT& target) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  if (target.right - target.left == image.width && target.bottom - target.top == image.height) {
+    // Already at its size (the player scales its pictures itself): a copy.
+    ::SetDIBitsToDevice(dc, target.left, target.top, image.width, image.height, 0, 0, 0,
+                        image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
+    return;
+  }
   const int old_mode = ::SetStretchBltMode(dc, HALFTONE);
   ::SetBrushOrgEx(dc, 0, 0, nullptr);
   ::StretchDIBits(dc, target.left, target.top, target.right - target.left,
-                  target.bottom - target.top, 0, 0, image.width, image.height,
-                  image.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+                  target.bottom - target.top, 0, 0, image.width, image.height, image.pixels.data(),
+                  &info, DIB_RGB_COLORS, SRCCOPY);
   ::SetStretchBltMode(dc, old_mode);
 }
 

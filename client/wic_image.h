@@ -24,7 +24,8 @@ struct DecodedImage {
 DecodedImage DecodeImage(std::string_view bytes);
 DecodedImage DecodeImageFile(TextView path);
 
-// Draws the image stretched over `target` (halftone).
+// Draws the image stretched over `target` (halftone), or copies it when
+// `target` has its size.
 void DrawImage(HDC dc, const DecodedImage& image, const RECT& target);
 
 }  // namespace zeva

@@ -33,6 +33,8 @@ constexpr size_t kAudioQueueBytes = 4 * 1024 * 1024;
 constexpr size_t kAudioQueuePackets = 1200;
 // A picture later than this against the clock is dropped, not shown.
 constexpr double kLateSeconds = 0.1;
+// Picture and sound further apart than this count as out of step.
+constexpr double kSyncLimitSeconds = 0.08;
 // A jump larger than this between picture time and clock is a new timeline
 // (a discontinuity, a reopened stream), not a late picture.
 constexpr double kDiscontinuitySeconds = 1.0;
@@ -71,6 +73,7 @@ struct PlayerEngine::Shared {
   std::atomic<bool> audio_ok{false};
   std::atomic<bool> played{false};
   std::atomic<int64_t> shown{0}, dropped{0};
+  std::atomic<int64_t> synced{0}, out_of_sync{0};
 
   // The wall clock, for streams without sound: the picture time `wall_pts`
   // was due at `wall_ms`.
@@ -188,13 +191,23 @@ void VideoThread(Shared& s, Track track, PacketQueue& queue) {
       }
       w = std::max(w, 2);
       h = std::max(h, 2);
-      scaler = ff.sws_getCachedContext(scaler, src_w, src_h, AVPixelFormat(frame->format), w, h,
-                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      scaler =
+          ff.sws_getCachedContext(scaler, src_w, src_h, AVPixelFormat(frame->format), w, h,
+                                  AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
       if (scaler && src_w > 0 && src_h > 0) {
         pixels.resize(size_t(w) * h);
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
         ff.sws_scale(scaler, frame->data, frame->linesize, 0, src_h, planes, strides);
+        if (s.audio_ok && !std::isnan(pts)) {
+          // How far the picture is from the sound heard with it.
+          const double heard = s.audio.Clock();
+          if (heard >= 0) {
+            const double off = std::fabs(pts - heard);
+            ++s.synced;
+            if (off > kSyncLimitSeconds) ++s.out_of_sync;
+          }
+        }
         VideoPicture picture{w, h, pixels.data(), {}};
         {
           std::lock_guard<std::mutex> lock(s.info_mutex);
@@ -530,6 +543,8 @@ std::string PlayerEngine::codecs() const {
 bool PlayerEngine::has_audio_device() const { return shared_->audio_ok; }
 int64_t PlayerEngine::pictures_shown() const { return shared_->shown; }
 int64_t PlayerEngine::pictures_dropped() const { return shared_->dropped; }
+int64_t PlayerEngine::pictures_timed_by_sound() const { return shared_->synced; }
+int64_t PlayerEngine::pictures_out_of_step() const { return shared_->out_of_sync; }
 
 void PlayerEngine::WaitForStoppedEngines(DWORD timeout_ms) {
   std::unique_lock<std::mutex> lock(g_threads_mutex);

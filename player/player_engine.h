@@ -73,6 +73,10 @@ class PlayerEngine {
   // Pictures shown and dropped (late) since the start.
   int64_t pictures_shown() const;
   int64_t pictures_dropped() const;
+  // Pictures shown while sound played, and those of them more than 80 ms
+  // away from the sound heard at the time.
+  int64_t pictures_timed_by_sound() const;
+  int64_t pictures_out_of_step() const;
 
   // Waits at most `timeout_ms` for the threads of engines already destroyed
   // (at program end, so that none is cut off inside a DLL being unloaded).

@@ -36,9 +36,12 @@ int wmain(int argc, wchar_t** argv) {
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
-  std::printf("state=%d codecs=%s audio=%d pictures=%d missing=%s\n", int(player.state()),
-              player.Codecs().c_str(), player.has_audio_device() ? 1 : 0, player.frames_shown(),
-              Utf16ToUtf8(player.MissingTracks()).c_str());
+  const PlayerEngine* engine = player.engine();
+  std::printf("state=%d codecs=%s audio=%d pictures=%d missing=%s timed=%lld out_of_step=%lld\n",
+              int(player.state()), player.Codecs().c_str(), player.has_audio_device() ? 1 : 0,
+              player.frames_shown(), Utf16ToUtf8(player.MissingTracks()).c_str(),
+              engine ? (long long)engine->pictures_timed_by_sound() : 0LL,
+              engine ? (long long)engine->pictures_out_of_step() : 0LL);
   std::fflush(stdout);
   player.StopStream();
   PlayerEngine::WaitForStoppedEngines(3000);

@@ -79,6 +79,12 @@ read -r rms freq seconds missing <<<"$(sed 's/[a-z]*=//g' <<<"$measure")"
 awk -v s="$seconds" 'BEGIN { exit !(s >= 2.5) }' || fail "only $seconds s of sound"
 [ "$missing" -le 10 ] || fail "the sound was missing $missing % of the time"
 
+# Pictures in step with the sound: at most one in twenty more than 80 ms off.
+timed=$(sed -n 's/.*timed=\([0-9]*\).*/\1/p' <<<"$result")
+off=$(sed -n 's/.*out_of_step=\([0-9]*\).*/\1/p' <<<"$result")
+[ "${timed:-0}" -ge 50 ] || fail "only ${timed:-0} pictures timed by the sound"
+[ "$(( ${off:-0} * 20 ))" -le "${timed:-0}" ] || fail "$off of $timed pictures out of step with the sound"
+
 # No sound server: no device, and the picture plays on the wall clock.
 export PULSE_SERVER=unix:$work/none
 result=$("$root/scripts/wine-run" "$probe" "$url" 3 | tr -d '\r')
