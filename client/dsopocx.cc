@@ -6,6 +6,7 @@
 #include "base/file.h"
 #include "framework/gdi.h"
 #include "player/ffmpeg_api.h"
+#include "player/system_proxy.h"
 
 namespace zeva {
 namespace {
@@ -215,6 +216,8 @@ void CDsopocx::StartEngine() {
   const RECT client = IsWindow() ? ClientRect() : RECT{};
   options.view_width = client.right - client.left;
   options.view_height = client.bottom - client.top;
+  // The way out the service's requests take, as the system's settings say.
+  options.proxy = SystemProxyFor(url);
   engine_ = std::make_unique<PlayerEngine>(*ff, url, std::move(options));
 }
 

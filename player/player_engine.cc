@@ -337,6 +337,7 @@ Outcome Open(Shared& s, AVFormatContext** out) {
   ff.av_dict_set(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
   ff.av_dict_set(&options, "rw_timeout", "10000000", 0);
   ff.av_dict_set(&options, "user_agent", "ZEVA", 0);
+  if (!s.options.proxy.empty()) ff.av_dict_set(&options, "http_proxy", s.options.proxy.c_str(), 0);
   s.deadline_ms = NowMs() + kOpenDeadlineMs;
   int result = ff.avformat_open_input(&format, s.url.c_str(), nullptr, &options);
   ff.av_dict_free(&options);

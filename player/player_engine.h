@@ -52,6 +52,8 @@ struct PlayerOptions {
   int volume = 100;
   bool mute = false;
   bool use_audio = true;
+  // "http://host:port" to reach the stream through, or empty.
+  std::string proxy;
 };
 
 class PlayerEngine {

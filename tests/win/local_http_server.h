@@ -33,6 +33,7 @@ struct HttpAnswer {
 struct SeenRequest {
   std::string target;
   std::string agent;
+  bool proxied = false;  // asked by its absolute address, as of a proxy
 };
 
 class LocalHttpServer {
@@ -87,6 +88,10 @@ class LocalHttpServer {
     std::string url = "http://127.0.0.1:" + std::to_string(port_) + path;
     return std::wstring(url.begin(), url.end());
   }
+  int proxied_requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return proxied_;
+  }
   SeenRequest Last() {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_;
@@ -136,12 +141,19 @@ class LocalHttpServer {
       head.append(buffer, n);
     }
     const size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
-    const std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
+    // Asked as a proxy: the absolute address names the path after its host.
+    const bool proxied = target.rfind("http://", 0) == 0;
+    if (proxied) {
+      const size_t path_at = target.find('/', 7);
+      target = path_at == std::string::npos ? "/" : target.substr(path_at);
+    }
     const std::string path = target.substr(0, target.find('?'));
     HttpAnswer answer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      last_ = {target, Header(head, "user-agent")};
+      last_ = {target, Header(head, "user-agent"), proxied};
+      if (proxied) ++proxied_;
       auto it = routes_.find(path);
       bool found = it != routes_.end();
       if (found) answer = it->second;
@@ -184,6 +196,7 @@ class LocalHttpServer {
   std::list<std::thread> clients_;  // touched by the accepting thread, then by Stop
   std::atomic<bool> stopping_{false};
   SeenRequest last_;
+  int proxied_ = 0;
   SOCKET listener_ = INVALID_SOCKET;
   std::thread thread_;
   int port_ = 0;

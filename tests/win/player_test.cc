@@ -17,6 +17,7 @@
 #include "framework_test_support.h"
 #include "local_http_server.h"
 #include "main_window_fixture.h"
+#include "player/system_proxy.h"
 #include "test_paths.h"
 #include "user_script.h"
 
@@ -244,6 +245,59 @@ TEST_F(PlayerTest, ADroppedStreamIsOpenedAgainAndPlaysOn) {
   const int before = player_.frames_shown();
   ASSERT_TRUE(WaitFor(PlayerState::kPlaying, 20000)) << int(player_.state());
   EXPECT_TRUE(PumpUntil([&] { return player_.frames_shown() > before; }, 10000));
+}
+
+TEST(PlayerProxy, TheSettingsNameTheProxyForEachAddress) {
+  struct Case {
+    const char* url;
+    const char* server;
+    const char* bypass;
+    const char* proxy;
+  } cases[] = {
+      {"http://tv.example.com/live.m3u8", "10.1.2.3:8080", "", "http://10.1.2.3:8080"},
+      {"https://tv.example.com/live.m3u8", "10.1.2.3:8080", "", "http://10.1.2.3:8080"},
+      {"http://tv.example.com/a", "http=h1:81;https=h2:82", "", "http://h1:81"},
+      {"HTTPS://tv.example.com/a", "http=h1:81;https=h2:82", "", "http://h2:82"},
+      {"https://tv.example.com/a", "http=h1:81", "", ""},
+      {"http://tv.example.com/a", "http://h1:81", "", "http://h1:81"},
+      {"http://user@tv.example.com:8000/a", "h:1", "tv.example.com", ""},
+      {"http://cdn7.example.com/a", "h:1", "*.example.com;other", ""},
+      {"http://intranet/a", "h:1", "<local>", ""},
+      {"http://tv.example.com/a", "h:1", "<local>", "http://h:1"},
+      {"http://tv.example.com/a", "", "", ""},
+      {"file:C:/x.ts", "h:1", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProxyFor(c.url, c.server, c.bypass), c.proxy) << c.url << " " << c.server;
+  }
+}
+
+TEST_F(PlayerTest, StreamsTakeTheSystemsProxy) {
+  // The system's settings name our server as the proxy: an address on a
+  // host that does not exist plays through it.
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER,
+                              L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD on = 1, off = 0;
+  const std::wstring server = L"127.0.0.1:" + std::to_wstring(server_.port());
+  const std::wstring bypass = L"<local>;127.0.0.1;localhost";
+  ::RegSetValueExW(key, L"ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(server.c_str()),
+                   DWORD((server.size() + 1) * 2));
+  ::RegSetValueExW(key, L"ProxyOverride", 0, REG_SZ, reinterpret_cast<const BYTE*>(bypass.c_str()),
+                   DWORD((bypass.size() + 1) * 2));
+  ::RegSetValueExW(key, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
+  player_.StopStream();
+  player_.SetStreamAddress(u"http://tv.zeva-proxy.invalid/media/hls_ts/index.m3u8");
+  player_.StartStream();
+  const bool played = WaitFor(PlayerState::kPlaying);
+  ::RegSetValueExW(key, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), 4);
+  ::RegDeleteValueW(key, L"ProxyServer");
+  ::RegDeleteValueW(key, L"ProxyOverride");
+  ::RegCloseKey(key);
+  EXPECT_TRUE(played) << int(player_.state());
+  EXPECT_GE(server_.proxied_requests(), 2) << "the playlist and a segment";
 }
 
 TEST_F(PlayerTest, ZappingLeavesNoThreadsHandlesOrDrawingObjects) {
