@@ -242,6 +242,7 @@ TEST_F(M3uCatalogueTest, LineItCannotReadStopsTheBuildNamingTheLine) {
       {"\n\n#EXTINF:-1 tvg-id=101,A\nhttp://a\n", "",
        "line 3: #EXTINF attribute tvg-id: the value must be in double quotes"},
       {"#EXTINF:-1 tvg-id,A\nhttp://a\n", "", "line 1: #EXTINF attribute tvg-id has no"},
+      {"#EXTINF:-1 =\"1\",A\nhttp://a\n", "", "line 1: #EXTINF has an attribute without a name"},
       {"#EXTINF:-1 tvg-id=\"1\"group-title=\"G\",A\nhttp://a\n", "",
        "line 1: #EXTINF attributes must be separated by blanks"},
       {"#EXTINF:-1 tvg-id=\"1\"\nhttp://a\n", "", "line 1: #EXTINF has no comma"},

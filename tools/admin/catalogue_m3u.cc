@@ -64,6 +64,11 @@ std::optional<Extinf> ParseExtinf(std::string_view text, std::string* error) {
     const size_t key_start = at;
     while (at < text.size() && text[at] != '=' && text[at] != ',' && !IsBlank(text[at])) ++at;
     const std::string key(text.substr(key_start, at - key_start));
+    if (key.empty()) {
+      *error =
+          "#EXTINF has an attribute without a name (at '" + std::string(text.substr(at, 20)) + "')";
+      return std::nullopt;
+    }
     if (at == text.size() || text[at] != '=') {
       *error = "#EXTINF attribute " + key + " has no =\"value\"";
       return std::nullopt;
