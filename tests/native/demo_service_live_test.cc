@@ -240,17 +240,20 @@ class DemoServiceIdleEncoderTest : public DemoServiceLiveChannelsTest {
   }
 };
 
-TEST_F(DemoServiceIdleEncoderTest, EncoderEndsWhenNobodyAsksAndStartsAfreshOnTheNextRequest) {
-  ASSERT_EQ(Status("/live/740.m3u8"), 200);
+TEST_F(DemoServiceIdleEncoderTest, EncoderEndsWhenNobodyAsksAndStartsAgainOnTheNextRequest) {
+  const long before = NewestSegment(Body("/live/740.m3u8"));
+  ASSERT_GE(before, 0);
   ASSERT_EQ(EncoderProcesses().size(), 1u);
   EXPECT_TRUE(WaitUntil([] { return EncoderProcesses().empty(); }, std::chrono::seconds(4)));
   EXPECT_FALSE(std::filesystem::exists(data_.path() / "live" / "740"));
 
-  // A new encoder, with a playlist of its own rather than the old one's.
-  auto res = Get("/live/740.m3u8");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_NE(res->body.find("#EXT-X-MEDIA-SEQUENCE:0\n"), std::string::npos) << res->body;
+  // A new encoder, whose segments carry on past the old one's numbers: a
+  // player that kept them would otherwise wait for those numbers to come
+  // round again.
+  const std::string playlist = Body("/live/740.m3u8");
+  const size_t at = playlist.find("#EXT-X-MEDIA-SEQUENCE:");
+  ASSERT_NE(at, std::string::npos) << playlist;
+  EXPECT_GT(std::stol(playlist.substr(at + 22)), before) << playlist;
   EXPECT_EQ(EncoderProcesses().size(), 1u);
 }
 

@@ -393,7 +393,7 @@ void DemoService::Impl::Routes() {
   });
   // Segments before the stream: "710-3.ts" is segment 3 of channel 710.
   server_.Get(
-      "/live/([^/]+)-([0-9]{1,9})\\.ts",
+      "/live/([^/]+)-([0-9]{1,12})\\.ts",
       [this](const httplib::Request& req, httplib::Response& res) { ServeSegment(req, res); });
   server_.Get("/live/([^/]+)\\.ts",
               [this](const httplib::Request& req, httplib::Response& res) { ServeTs(req, res); });

@@ -76,8 +76,12 @@ std::vector<std::string> HlsEncoderCommand(const std::string& channel_id, Rgb co
                                            const std::filesystem::path& dir) {
   std::vector<std::string> command = EncoderCommand(channel_id, colour);
   command.insert(command.end(), {"-f", "hls", "-hls_time", std::to_string(kSegmentSeconds),
-                                 "-hls_list_size", "6", "-hls_flags", "delete_segments",
-                                 "-hls_segment_filename", (dir / (channel_id + "-%d.ts")).string(),
+                                 "-hls_list_size", "6", "-hls_flags", "delete_segments"});
+  // Numbers from the clock: an encoder started again carries on past the old
+  // one's, so a player that kept those numbers does not wait for them to come
+  // round again.
+  command.insert(command.end(), {"-hls_start_number_source", "epoch"});
+  command.insert(command.end(), {"-hls_segment_filename", (dir / (channel_id + "-%d.ts")).string(),
                                  (dir / (channel_id + ".m3u8")).string()});
   return command;
 }

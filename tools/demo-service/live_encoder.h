@@ -22,6 +22,7 @@ bool IsPlainChannelId(std::string_view channel_id);
 
 // Sliding-window HLS into `dir`: the playlist dir/ID.m3u8 and 2-second
 // segments dir/ID-N.ts beside it, six in the playlist, older ones deleted.
+// N counts on from the encoder's start time in seconds since 1970.
 std::vector<std::string> HlsEncoderCommand(const std::string& channel_id, Rgb colour,
                                            const std::filesystem::path& dir);
 
