@@ -18,6 +18,9 @@ struct StoredChannel {
   bool vip = false;
   std::string colour;  // #rrggbb
   std::string stream;  // how the catalogue offers it: "mjpg", "m3u8" or "ts" (its address's end)
+
+  // Where this service serves the channel in that form: "/live/ID.<stream>".
+  std::string LivePath() const { return "/live/" + id + "." + stream; }
 };
 
 struct StoredGroup {
