@@ -106,7 +106,7 @@ class ClientE2E : public testing::DemoServiceFixture {
     HWND main = WaitForMainWindow(p.dwProcessId, 30000);
     EXPECT_NE(main, nullptr) << "no main window";
     if (!main) return nullptr;
-    EXPECT_TRUE(WaitFor([&] { return ItemCount(main) == 36; }, 20000)) << ItemCount(main);
+    EXPECT_TRUE(WaitFor([&] { return ItemCount(main) == 46; }, 20000)) << ItemCount(main);
     return main;
   }
 
@@ -133,7 +133,7 @@ class ClientE2E : public testing::DemoServiceFixture {
 TEST_F(ClientE2E, StartUpAuthorisesThenFillsTheTreeFromTheCatalogue) {
   HWND main = StartAndWaitForTree();
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(GroupCount(main), 6);
+  EXPECT_EQ(GroupCount(main), 8);
   const auto paths = LoggedPaths();
   const auto auth = std::find(paths.begin(), paths.end(), "/tv/auth.action");
   const auto catalogue = std::find(paths.begin(), paths.end(), "/tv/program.action");

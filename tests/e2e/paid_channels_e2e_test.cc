@@ -85,7 +85,7 @@ class PaidChannelsE2E : public testing::DemoServiceFixture {
   }
 
   // Starts the client and waits for its filled tree.
-  HWND StartClient(int items = 36) {
+  HWND StartClient(int items = 46) {
     const std::wstring exe = program_ + L"\\ZEVA.exe";
     std::wstring line = L"\"" + exe + L"\"";
     STARTUPINFOW startup = {sizeof startup};

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "base/text.h"
+#include "client/channel_catalogue.h"
 #include "temp_dir.h"
 
 namespace zeva {
@@ -122,6 +125,165 @@ TEST_F(CatalogueAdminTest, BuildRejectsWhatWouldNotReadBack) {
     EXPECT_EQ(built.out, "");
     EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
   }
+}
+
+// A channel of a catalogue as the client reads it back.
+struct Row {
+  std::string group, id, name, vip, address;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << row.group << " | " << row.id << " | " << row.name << " | " << row.vip << " | "
+             << row.address;
+}
+
+struct PlaylistCase {
+  const char* what;
+  std::string playlist;
+  std::string paid;  // --paid options, quoted for the shell
+  std::vector<Row> rows;
+};
+
+class M3uCatalogueTest : public CatalogueAdminTest {
+ protected:
+  // The groups in file order and the channels, read by the client's reader.
+  std::vector<std::string> groups_;
+  std::vector<Row> ReadBack(const std::filesystem::path& xml) {
+    ChannelGroupList groups;
+    ChannelEntryList channels;
+    std::string error;
+    LoadChannelCatalogue(Utf8ToUtf16(xml.string()), groups, channels, BuiltInCipherKey(), &error);
+    EXPECT_EQ(error, "");
+    groups_.clear();
+    for (const auto& group : groups) groups_.push_back(Utf16ToUtf8(group->name));
+    std::vector<Row> rows;
+    for (const auto& c : channels) {
+      rows.push_back({groups_.at(size_t(c->group_id)), Utf16ToUtf8(c->id), Utf16ToUtf8(c->name),
+                      Utf16ToUtf8(c->vip), Utf16ToUtf8(c->stream_address)});
+    }
+    return rows;
+  }
+};
+
+TEST_F(M3uCatalogueTest, PlaylistBecomesACatalogue) {
+  const PlaylistCase cases[] = {
+      {"an operator's playlist: byte order mark, CR LF, header attributes, other directives, "
+       "groups coming back",
+       "\xEF\xBB\xBF#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\r\n"
+       "#EXTINF:-1 tvg-id=\"101\" tvg-name=\"KBS1\" group-title=\"뉴스\",KBS 1 HD\r\n"
+       "http://tv.example/kbs1/index.m3u8\r\n"
+       "\r\n"
+       "#EXTINF:-1 tvg-id=\"sports.kr\" tvg-logo=\"http://l/a.png\" group-title=\"스포츠\","
+       "Golf, \"Live\" & more\r\n"
+       "#EXTVLCOPT:http-user-agent=Mozilla\r\n"
+       "http://tv.example/golf.ts\r\n"
+       "#EXTINF:0 tvg-name=\"YTN 24\" group-title=\"뉴스\",\r\n"
+       "  http://tv.example/ytn.m3u8  \r\n"
+       "#EXTINF:-1 tvg-id=\"1\",Radio\r\n"
+       "rtmp://radio.example/live\r\n",
+       "--paid 스포츠",
+       {{"뉴스", "101", "KBS 1 HD", "0", "http://tv.example/kbs1/index.m3u8"},
+        // Numbers from 1 up, past the 1 a later channel brings along.
+        {"뉴스", "3", "YTN 24", "0", "http://tv.example/ytn.m3u8"},
+        {"스포츠", "2", "Golf, \"Live\" & more", "1", "http://tv.example/golf.ts"},
+        {"기타", "1", "Radio", "0", "rtmp://radio.example/live"}}},
+      {"no header, LF, ids that cannot stand as they are",
+       "#EXTINF:-1 tvg-id=\"7\" group-title=\"A\",first\n"
+       "http://a/1\n"
+       "#EXTINF:-1 tvg-id=\"7\" group-title=\"B\",same id again\n"
+       "http://a/2\n"
+       "#EXTINF:-1 tvg-id=\"007\" group-title=\"A\",leading zero\n"
+       "http://a/3\n"
+       "#EXTINF:-1 tvg-id=\"1234567890\" group-title=\"B\",ten digits\n"
+       "http://a/4\n"
+       "#EXTINF:-1 tvg-id=\"\" group-title=\"\" tvg-name=\"\",\n"
+       "http://a/5",
+       "--paid A --paid=B",
+       {{"A", "7", "first", "1", "http://a/1"},
+        {"A", "2", "leading zero", "1", "http://a/3"},
+        {"B", "1", "same id again", "1", "http://a/2"},
+        {"B", "3", "ten digits", "1", "http://a/4"},
+        {"기타", "4", "4", "0", "http://a/5"}}},
+  };
+  for (const PlaylistCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto playlist = File("list.m3u8", c.playlist);
+    const auto xml = dir_.path() / "tvchannel.xml";
+    const Outcome built =
+        Run("catalogue build --m3u " + Quoted(playlist) + " " + c.paid + " -o " + Quoted(xml));
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(Read(xml).find("http://"), std::string::npos) << "addresses are enciphered";
+    EXPECT_EQ(ReadBack(xml), c.rows);
+  }
+  // Without -o the catalogue goes to standard output.
+  const Outcome printed =
+      Run("catalogue build --m3u " + Quoted(File("one.m3u", "#EXTINF:-1,One\nhttp://one\n")));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(ReadBack(File("printed.xml", printed.out)),
+            (std::vector<Row>{{"기타", "1", "One", "0", "http://one"}}));
+}
+
+TEST_F(M3uCatalogueTest, LineItCannotReadStopsTheBuildNamingTheLine) {
+  struct Case {
+    std::string playlist;
+    std::string options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"#EXTM3U\n#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://b\n", "", "line 2: #EXTINF without an address"},
+      {"#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B\n\n#EXTVLCOPT:x=y\n", "",
+       "line 3: #EXTINF without an address"},
+      {"#EXTM3U\r\n#EXTINF:-1,A\r\nhttp://a\r\nhttp://b\r\n", "",
+       "line 4: an address without #EXTINF"},
+      {"#EXTINF:-1 tvg-id=\"1\" group-title=\"News,Tom\nhttp://a\n", "",
+       "line 1: #EXTINF attribute group-title: the quote of its value does not close"},
+      {"\n\n#EXTINF:-1 tvg-id=101,A\nhttp://a\n", "",
+       "line 3: #EXTINF attribute tvg-id: the value must be in double quotes"},
+      {"#EXTINF:-1 tvg-id,A\nhttp://a\n", "", "line 1: #EXTINF attribute tvg-id has no"},
+      {"#EXTINF:-1 =\"1\",A\nhttp://a\n", "", "line 1: #EXTINF has an attribute without a name"},
+      {"#EXTINF:-1 tvg-id=\"1\"group-title=\"G\",A\nhttp://a\n", "",
+       "line 1: #EXTINF attributes must be separated by blanks"},
+      {"#EXTINF:-1 tvg-id=\"1\"\nhttp://a\n", "", "line 1: #EXTINF has no comma"},
+      {"#EXTINF:live,A\nhttp://a\n", "", "line 1: #EXTINF must begin with a duration"},
+      {"#EXTINF:-1,A\nhttp://a/\xFF\n", "", "line 2: not UTF-8"},
+      {"#EXTINF:-1,A\nhttp://ก.example/\n", "", "line 2: the address would not come back"},
+      {"#EXTINF:-1 group-title=\"뉴스\",A\nhttp://a\n", "--paid 스포츠",
+       "--paid 스포츠: the playlist has no such group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto xml = dir_.path() / "never.xml";
+    const Outcome built = Run("catalogue build --m3u " + Quoted(File("bad.m3u", c.playlist)) + " " +
+                              c.options + " -o " + Quoted(xml));
+    EXPECT_EQ(built.status, 2);
+    EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
+    EXPECT_EQ(built.out, "");
+    EXPECT_FALSE(std::filesystem::exists(xml)) << "no catalogue is written";
+  }
+  // A catalogue already there stays as it was.
+  const auto kept = File("kept.xml", "earlier");
+  EXPECT_EQ(
+      Run("catalogue build --m3u " + Quoted(File("bad.m3u", "http://a\n")) + " -o " + Quoted(kept))
+          .status,
+      2);
+  EXPECT_EQ(Read(kept), "earlier");
+}
+
+TEST_F(M3uCatalogueTest, ArgumentsOfAPlaylistBuild) {
+  const auto playlist = File("ok.m3u", "#EXTINF:-1,A\nhttp://a\n");
+  EXPECT_EQ(Run("catalogue build --paid A", "").status, 2) << "--paid belongs to --m3u";
+  EXPECT_EQ(Run("catalogue build --m3u " + Quoted(playlist) + " extra").status, 2);
+  EXPECT_EQ(Run("catalogue show --m3u " + Quoted(playlist) + " x.xml").status, 2);
+  const Outcome missing = Run("catalogue build --m3u " + Quoted(dir_.path() / "missing.m3u"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+  // Lines of the tab-separated form go to -o as well.
+  const auto xml = dir_.path() / "from-lines.xml";
+  ASSERT_EQ(Run("catalogue build -o " + Quoted(xml), "뉴스\t101\tKBS 1\t0\tsop://a/101\n").status,
+            0);
+  EXPECT_EQ(ReadBack(xml), (std::vector<Row>{{"뉴스", "101", "KBS 1", "0", "sop://a/101"}}));
 }
 
 }  // namespace

@@ -204,6 +204,12 @@ TEST_F(DemoServiceRulesTest, WebPages) {
     EXPECT_NE(res->body.find("<html"), std::string::npos);
   }
   EXPECT_EQ(Status("/web/nothing.html"), 404);
+  // The home page links each channel to its stream in the form of its group.
+  const std::string home = Body("/web/home.html");
+  for (const char* link :
+       {"href=\"/live/101.mjpg\"", "href=\"/live/710.m3u8\"", "href=\"/live/880.ts\""}) {
+    EXPECT_NE(home.find(link), std::string::npos) << link;
+  }
 }
 
 TEST_F(DemoServiceRulesTest, StateIsKeptAcrossARestart) {

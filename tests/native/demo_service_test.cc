@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,44 +25,88 @@
 namespace zeva::testing {
 namespace {
 
-using DemoServiceCatalogueTest = DemoServiceTest;
+class DemoServiceCatalogueTest : public DemoServiceTest {
+ protected:
+  // The catalogue a new session downloads, read as the client reads it.
+  void ReadCatalogue(ChannelGroupList& groups, ChannelEntryList& channels) {
+    const std::string uuid = Authorize();
+    auto res = Get("/tv/program.action?type=3&ack=" + uuid + "00000001&lang=3");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    TempDir dir;
+    const Text path = dir.text() + u"\\tvchannel.xml";
+    ASSERT_TRUE(WriteFileAtomic(path, res->body));
+    std::string xml_error;
+    LoadChannelCatalogue(path, groups, channels, BuiltInCipherKey(), &xml_error);
+    EXPECT_EQ(xml_error, "");
+  }
+};
 using DemoServiceLiveTest = DemoServiceTest;
 using DemoServiceControlTest = DemoServiceTest;
 
 TEST_F(DemoServiceCatalogueTest, ClientReadsTheSeededChannels) {
-  const std::string uuid = Authorize();
-  auto res = Get("/tv/program.action?type=3&ack=" + uuid + "00000001&lang=3");
-  ASSERT_TRUE(res);
-  ASSERT_EQ(res->status, 200);
-  TempDir dir;
-  const Text path = dir.text() + u"\\tvchannel.xml";
-  ASSERT_TRUE(WriteFileAtomic(path, res->body));
-
   ChannelGroupList groups;
   ChannelEntryList channels;
-  std::string xml_error;
-  LoadChannelCatalogue(path, groups, channels, BuiltInCipherKey(), &xml_error);
-  EXPECT_EQ(xml_error, "");
-  ASSERT_EQ(groups.size(), 6u);
+  ReadCatalogue(groups, channels);
+  // The test-card groups, then the live channels' groups after them.
+  ASSERT_EQ(groups.size(), 8u);
   EXPECT_EQ(groups[0]->name, u"뉴스");
-  ASSERT_EQ(channels.size(), 30u);
+  EXPECT_EQ(groups[6]->name, u"라이브 HLS");
+  EXPECT_EQ(groups[7]->name, u"라이브 TS");
+  ASSERT_EQ(channels.size(), 38u);
   EXPECT_EQ(channels[0]->id, u"101");
   EXPECT_EQ(channels[0]->name, u"한빛 뉴스");
-  int free = 0, paid = 0, long_names = 0;
+  EXPECT_EQ(channels[29]->id, u"605");
+  EXPECT_EQ(channels[29]->group_id, 5);
+  // Each stream is the service's own live channel, in the form of its group.
+  const std::map<int32_t, std::u16string> form = {{6, u".m3u8"}, {7, u".ts"}};
+  std::map<std::u16string, std::pair<int, int>> free_and_paid;  // by address ending
+  int long_names = 0;
   std::set<Text> ids;
   for (const auto& channel : channels) {
+    const auto it = form.find(channel->group_id);
+    const std::u16string ending = it == form.end() ? u".mjpg" : it->second;
+    auto& [free, paid] = free_and_paid[ending];
     (channel->vip == u"0" ? free : paid)++;
     if (channel->name.size() > 18) ++long_names;
     ids.insert(channel->id);
-    // Each stream is the service's own live channel.
     EXPECT_EQ(channel->stream_address,
-              Utf8ToUtf16(service_->url()) + u"/live/" + channel->id + u".mjpg");
+              Utf8ToUtf16(service_->url()) + u"/live/" + channel->id + ending);
   }
-  EXPECT_GT(free, 0);
-  EXPECT_GT(paid, 0);
+  for (const auto& [ending, counts] : free_and_paid) {
+    EXPECT_GT(counts.first, 0) << "free " << Utf16ToUtf8(ending);
+    EXPECT_GT(counts.second, 0) << "paid " << Utf16ToUtf8(ending);
+  }
+  EXPECT_EQ(free_and_paid.size(), 3u);
   EXPECT_GT(long_names, 0);
-  EXPECT_EQ(ids.size(), 30u);
-  EXPECT_EQ(channels.back()->group_id, 5);
+  EXPECT_EQ(ids.size(), 38u);
+  EXPECT_EQ(channels.back()->group_id, 7);
+}
+
+// A --data folder kept from a program whose seed had no live channels (as
+// "make demo" keeps it) is seeded anew rather than failing every catalogue.
+TEST_F(DemoServiceCatalogueTest, DatabaseOfAnOlderSeedIsSeededAnew) {
+  StopService();
+  const auto file = data_.path() / "demo.sqlite";
+  std::filesystem::remove(file);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE channel_group (id INTEGER PRIMARY KEY, name TEXT);"
+                         "CREATE TABLE channel (id TEXT PRIMARY KEY, group_id INTEGER,"
+                         " position INTEGER, name TEXT, vip INTEGER, colour TEXT);"
+                         "INSERT INTO channel_group VALUES (1, 'old');"
+                         "INSERT INTO channel VALUES ('1', 1, 1, 'old', 0, '#000000');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  StartService();
+
+  ChannelGroupList groups;
+  ChannelEntryList channels;
+  ReadCatalogue(groups, channels);
+  EXPECT_EQ(groups.size(), 8u);
+  EXPECT_EQ(channels.size(), 38u);
 }
 
 TEST_F(DemoServiceCatalogueTest, UnknownSessionGetsNoCatalogue) {

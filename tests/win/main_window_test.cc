@@ -47,10 +47,10 @@ TEST_F(MainWindow, StartUpAuthorisesThenDownloadsAndFillsTheTree) {
   EXPECT_EQ(paths[1], "/tv/program.action");
   EXPECT_EQ(session_.session_id.size(), 32u);
 
-  ASSERT_EQ(main.groups().size(), 6u);
-  ASSERT_EQ(main.channels().size(), 30u);
+  ASSERT_EQ(main.groups().size(), 8u);
+  ASSERT_EQ(main.channels().size(), 38u);
   HWND tree = main.tree().hwnd();
-  EXPECT_EQ(TreeView_GetCount(tree), 36u);
+  EXPECT_EQ(TreeView_GetCount(tree), 46u);
   HTREEITEM news = TreeView_GetRoot(tree);
   EXPECT_EQ(main.tree().ItemText(news), u"뉴스");
   EXPECT_TRUE(TreeView_GetItemState(tree, news, TVIS_EXPANDED) & TVIS_EXPANDED);

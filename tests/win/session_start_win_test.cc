@@ -88,8 +88,8 @@ TEST_F(SessionStartWin, DownloadedCatalogueHoldsTheSeededChannels) {
   ChannelGroupList groups;
   ChannelEntryList channels;
   LoadChannelCatalogue(CatalogueFile(), groups, channels);
-  EXPECT_EQ(groups.size(), 6u);
-  ASSERT_EQ(channels.size(), 30u);
+  EXPECT_EQ(groups.size(), 8u);
+  ASSERT_EQ(channels.size(), 38u);
   EXPECT_EQ(channels[0]->name, u"한빛 뉴스");
   EXPECT_EQ(channels[0]->stream_address, AsciiToText(url_ + "/live/101.mjpg"));
 
@@ -104,7 +104,7 @@ TEST_F(SessionStartWin, DownloadedCatalogueHoldsTheSeededChannels) {
        at = shown.find("\nchannel\t", at + 1)) {
     ++rows;
   }
-  EXPECT_EQ(rows, 30u);
+  EXPECT_EQ(rows, 38u);
 }
 
 TEST_F(SessionStartWin, ResultMustLieWhollyInOneChunkOf1024) {

@@ -8,6 +8,13 @@ std::optional<std::string> ParsedArgs::Value(std::string_view name) const {
   return it->second;
 }
 
+std::vector<std::string> ParsedArgs::Values(std::string_view name) const {
+  std::vector<std::string> values;
+  const auto [first, last] = options.equal_range(name);
+  for (auto it = first; it != last; ++it) values.push_back(it->second);
+  return values;
+}
+
 std::optional<ParsedArgs> ParseArgs(Args args, std::span<const OptionSpec> specs,
                                     std::string* error) {
   ParsedArgs parsed;
@@ -37,7 +44,7 @@ std::optional<ParsedArgs> ParseArgs(Args args, std::span<const OptionSpec> specs
                " (write -- before an operand that begins with -)";
       return std::nullopt;
     }
-    if (parsed.Has(name)) {
+    if (parsed.Has(name) && !spec->repeatable) {
       *error = "option " + std::string(name) + " given twice";
       return std::nullopt;
     }

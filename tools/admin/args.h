@@ -28,15 +28,19 @@ struct CommandIo {
 struct OptionSpec {
   std::string_view name;  // with its dashes: "--key"
   bool takes_value;
+  bool repeatable = false;  // may be given more than once (see ParsedArgs::Values)
 };
 
 struct ParsedArgs {
   bool help = false;  // --help or -h was given
-  std::map<std::string, std::string, std::less<>> options;
+  // A repeatable option's values are in the order they were given.
+  std::multimap<std::string, std::string, std::less<>> options;
   std::vector<std::string> operands;
 
   bool Has(std::string_view name) const { return options.find(name) != options.end(); }
   std::optional<std::string> Value(std::string_view name) const;
+  // Every value of a repeatable option, in the order given.
+  std::vector<std::string> Values(std::string_view name) const;
 };
 
 // Parses `args` against `specs` (--help and -h are always known). On a bad

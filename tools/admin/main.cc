@@ -20,7 +20,8 @@ namespace {
 constexpr Command kCommands[] = {
     {"encipher", "encipher a text as the client stores addresses and passwords", RunEncipher},
     {"decipher", "show the text that enciphered digits stand for", RunDecipher},
-    {"catalogue", "show a catalogue file, or build one from tab-separated lines", RunCatalogue},
+    {"catalogue", "show a catalogue file, or build one from tab-separated lines or an M3U playlist",
+     RunCatalogue},
     {"manifest", "build an update manifest from a release folder, or show one", RunManifest},
 };
 

@@ -13,7 +13,7 @@ std::string CatalogueXml(const std::vector<StoredGroup>& groups, const std::stri
     for (const StoredChannel& channel : group.channels) {
       written.channels.push_back({Utf8ToUtf16(channel.id), Utf8ToUtf16(channel.name),
                                   channel.vip ? u"1" : u"0",
-                                  Utf8ToUtf16(service_url + "/live/" + channel.id + ".mjpg")});
+                                  Utf8ToUtf16(service_url + channel.LivePath())});
     }
   }
   return WriteChannelCatalogue(out);

@@ -11,7 +11,7 @@
 namespace zeva::demo {
 
 // service_url: "http://127.0.0.1:PORT"; a channel's stream is
-// service_url + "/live/" + id + ".mjpg".
+// service_url + "/live/" + id + "." + its stream ("mjpg", "m3u8" or "ts").
 std::string CatalogueXml(const std::vector<StoredGroup>& groups, const std::string& service_url);
 
 }  // namespace zeva::demo

@@ -9,11 +9,14 @@
 #include "base/text.h"
 #include "tools/demo-service/catalogue.h"
 #include "tools/demo-service/control.h"
+#include "tools/demo-service/hls_channels.h"
+#include "tools/demo-service/live_encoder.h"
 #include "tools/demo-service/loopback_server.h"
 #include "tools/demo-service/rules.h"
 #include "tools/demo-service/seed_sql.h"
 #include "tools/demo-service/store.h"
 #include "tools/demo-service/test_card.h"
+#include "tools/demo-service/ts_stream.h"
 #include "tools/demo-service/update_files.h"
 #include "tools/demo-service/web_pages.h"
 
@@ -22,6 +25,9 @@ namespace {
 
 constexpr char kBasePath[] = "/tv";
 constexpr char kMjpegBoundary[] = "zevaframe";
+// A player asks for the playlist and waits; a few segment lengths is what
+// the first one may take.
+constexpr auto kFirstPlaylistWait = std::chrono::seconds(6);
 
 std::string RawQuery(const httplib::Request& req) {
   const size_t q = req.target.find('?');
@@ -47,7 +53,9 @@ int64_t UnixMillis() {
 
 class DemoService::Impl {
  public:
-  explicit Impl(ServiceOptions options) : options_(std::move(options)) {}
+  explicit Impl(ServiceOptions options)
+      : options_(std::move(options)),
+        hls_(options_.data_dir / "live", options_.live_idle_stop, kFirstPlaylistWait) {}
 
   bool Start(std::string* error, int* port);
   void Stop();
@@ -59,15 +67,25 @@ class DemoService::Impl {
   void ServeCatalogue(const httplib::Request& req, httplib::Response& res);
   void ServeUpdateFile(const httplib::Request& req, httplib::Response& res);
   void ServeLive(const httplib::Request& req, httplib::Response& res, bool stream);
+  // The HLS playlist, an HLS segment, the MPEG-TS stream.
+  void ServePlaylist(const httplib::Request& req, httplib::Response& res);
+  void ServeSegment(const httplib::Request& req, httplib::Response& res);
+  void ServeTs(const httplib::Request& req, httplib::Response& res);
+  // The channel of /live/ID… with its test-card colour; a 404 answer when
+  // there is none (or its id cannot name files).
+  std::optional<std::pair<std::string, Rgb>> LiveChannel(const std::string& id,
+                                                         httplib::Response& res);
   void ScriptAnswer(const httplib::Request& req, httplib::Response& res);
   // Waits up to `ms`; false when the service is stopping meanwhile.
   bool Pause(int ms);
+  bool Running() { return Pause(0); }
 
   ServiceOptions options_;
   std::string url_;
   Store store_;
   Control control_;
   FrameCache frames_;
+  HlsChannels hls_;
   LoopbackServer server_;
   std::thread listener_;
   std::mutex stop_mutex_;
@@ -121,6 +139,7 @@ void DemoService::Impl::Stop() {
   server_.stop();
   server_.EndIdleConnections();
   if (listener_.joinable()) listener_.join();
+  hls_.Stop();
 }
 
 bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Response& res) {
@@ -136,14 +155,14 @@ bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Resp
     // large body takes long enough for a client to act in the middle of it.
     const size_t slice = std::max<size_t>(1, answer->rate / 20);
     auto body = std::make_shared<std::string>(std::move(answer->body));
-    res.set_content_provider(body->size(), answer->content_type,
-                             [this, body, slice](size_t offset, size_t length,
-                                                 httplib::DataSink& sink) {
-                               if (!sink.write(body->data() + offset, std::min(length, slice))) {
-                                 return false;
-                               }
-                               return Pause(50);
-                             });
+    res.set_content_provider(
+        body->size(), answer->content_type,
+        [this, body, slice](size_t offset, size_t length, httplib::DataSink& sink) {
+          if (!sink.write(body->data() + offset, std::min(length, slice))) {
+            return false;
+          }
+          return Pause(50);
+        });
     return true;
   }
   if (!answer->drop_after) {
@@ -176,7 +195,8 @@ void DemoService::Impl::ScriptAnswer(const httplib::Request& req, httplib::Respo
   if (req.has_param("status")) answer.status = std::atoi(Param(req, "status").c_str());
   if (req.has_param("delay_ms")) answer.delay_ms = std::atoi(Param(req, "delay_ms").c_str());
   if (req.has_param("content_type")) answer.content_type = Param(req, "content_type");
-  if (req.has_param("rate")) answer.rate = size_t(std::strtoull(Param(req, "rate").c_str(), nullptr, 10));
+  if (req.has_param("rate"))
+    answer.rate = size_t(std::strtoull(Param(req, "rate").c_str(), nullptr, 10));
   if (req.has_param("drop_after")) {
     answer.drop_after = size_t(std::strtoull(Param(req, "drop_after").c_str(), nullptr, 10));
   }
@@ -273,6 +293,46 @@ void DemoService::Impl::ServeLive(const httplib::Request& req, httplib::Response
       });
 }
 
+std::optional<std::pair<std::string, Rgb>> DemoService::Impl::LiveChannel(const std::string& id,
+                                                                          httplib::Response& res) {
+  const auto channel = IsPlainChannelId(id) ? store_.FindChannel(id) : std::nullopt;
+  if (!channel) {
+    res.status = 404;
+    res.set_content("no such channel\n", "text/plain");
+    return std::nullopt;
+  }
+  return std::pair(channel->id, ParseColour(channel->colour).value_or(Rgb{64, 64, 64}));
+}
+
+void DemoService::Impl::ServePlaylist(const httplib::Request& req, httplib::Response& res) {
+  const auto channel = LiveChannel(req.matches[1], res);
+  if (!channel) return;
+  const auto playlist = hls_.Playlist(channel->first, channel->second);
+  if (!playlist) {
+    res.status = 503;
+    res.set_content("the channel's encoder gave no playlist\n", "text/plain");
+    return;
+  }
+  res.set_content(*playlist, "application/vnd.apple.mpegurl");
+}
+
+void DemoService::Impl::ServeSegment(const httplib::Request& req, httplib::Response& res) {
+  const std::string id = req.matches[1];
+  const auto segment = IsPlainChannelId(id) ? hls_.Segment(id, req.matches[2]) : std::nullopt;
+  if (!segment) {
+    res.status = 404;
+    res.set_content("no such segment\n", "text/plain");
+    return;
+  }
+  res.set_content(*segment, "video/mp2t");
+}
+
+void DemoService::Impl::ServeTs(const httplib::Request& req, httplib::Response& res) {
+  const auto channel = LiveChannel(req.matches[1], res);
+  if (!channel) return;
+  StreamTs(channel->first, channel->second, res, [this] { return Running(); });
+}
+
 void DemoService::Impl::Routes() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/control/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
@@ -328,6 +388,15 @@ void DemoService::Impl::Routes() {
   server_.Get("/live/([^/]+)\\.jpg", [this](const httplib::Request& req, httplib::Response& res) {
     ServeLive(req, res, false);
   });
+  server_.Get("/live/([^/]+)\\.m3u8", [this](const httplib::Request& req, httplib::Response& res) {
+    ServePlaylist(req, res);
+  });
+  // Segments before the stream: "710-3.ts" is segment 3 of channel 710.
+  server_.Get(
+      "/live/([^/]+)-([0-9]{1,12})\\.ts",
+      [this](const httplib::Request& req, httplib::Response& res) { ServeSegment(req, res); });
+  server_.Get("/live/([^/]+)\\.ts",
+              [this](const httplib::Request& req, httplib::Response& res) { ServeTs(req, res); });
   server_.Get("/updates/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
     ServeUpdateFile(req, res);
   });

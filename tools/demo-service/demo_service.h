@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <iosfwd>
@@ -21,6 +22,8 @@ struct ServiceOptions {
   std::optional<std::filesystem::path> updates_dir;
   std::optional<std::string> announced_version;  // replaces the stored one at start
   std::ostream* request_log = nullptr;           // one line per request; none when null
+  // A live HLS channel's encoder ends after this long without a request.
+  std::chrono::milliseconds live_idle_stop{30000};
 };
 
 class DemoService {

@@ -14,7 +14,11 @@ CREATE TABLE channel (
   position INTEGER NOT NULL,   -- order inside the group
   name TEXT NOT NULL,
   vip INTEGER NOT NULL,        -- 0 free, 1 paid
-  colour TEXT NOT NULL         -- test-card colour, #rrggbb
+  colour TEXT NOT NULL,        -- test-card colour, #rrggbb
+  -- How the catalogue offers the channel, the end of its address
+  -- URL/live/ID.<stream>: 'mjpg' the service's MJPEG test card, 'm3u8' live
+  -- HLS, 'ts' an MPEG-TS stream (both H.264 + AAC, encoded while watched).
+  stream TEXT NOT NULL DEFAULT 'mjpg' CHECK (stream IN ('mjpg', 'm3u8', 'ts'))
 );
 
 CREATE TABLE package (
@@ -67,11 +71,13 @@ INSERT INTO channel_group VALUES
   (3, '스포츠'),
   (4, '예능·음악'),
   (5, '어린이'),
-  (6, '다큐멘터리');
+  (6, '다큐멘터리'),
+  (7, '라이브 HLS'),
+  (8, '라이브 TS');
 
 -- Free channels first in each group, then the paid ones. Names of more than
 -- 18 characters (free) or 16 (paid) are shortened in the client's tree.
-INSERT INTO channel VALUES
+INSERT INTO channel (id, group_id, position, name, vip, colour) VALUES
   ('101', 1, 1, '한빛 뉴스', 0, '#1f4e9c'),
   ('102', 1, 2, '누리 24 뉴스', 0, '#2a7ab8'),
   ('103', 1, 3, '바다 경제 방송', 0, '#3b8f6e'),
@@ -103,13 +109,25 @@ INSERT INTO channel VALUES
   ('604', 6, 4, '여행 채널', 0, '#0097a7'),
   ('605', 6, 5, '동물 왕국', 1, '#00838f');
 
+-- Live channels with picture and sound (H.264 + AAC). Each sounds its own tone,
+-- 200 Hz + 10 Hz × (id mod 100): 300 Hz for 710 … 1000 Hz for 880.
+INSERT INTO channel VALUES
+  ('710', 7, 1, '한빛 라이브', 0, '#1565c0', 'm3u8'),
+  ('720', 7, 2, '누리 라이브 24', 0, '#00897b', 'm3u8'),
+  ('730', 7, 3, '달빛 라이브 시네마', 1, '#6a1b9a', 'm3u8'),
+  ('740', 7, 4, '초록 스포츠 라이브', 1, '#2e7d32', 'm3u8'),
+  ('850', 8, 1, '바다 라이브', 0, '#0277bd', 'ts'),
+  ('860', 8, 2, '꿈나무 라이브', 0, '#f57f17', 'ts'),
+  ('870', 8, 3, '케이팝 라이브 스테이지', 1, '#d84315', 'ts'),
+  ('880', 8, 4, '자연 다큐 라이브', 1, '#00695c', 'ts');
+
 INSERT INTO package VALUES
   (1, '기본 패키지'),
   (2, '프리미엄 패키지');
 
 -- The basic package holds a few paid channels; the premium one holds them all.
 INSERT INTO package_channel VALUES
-  (1, '105'), (1, '202'), (1, '302'), (1, '503');
+  (1, '105'), (1, '202'), (1, '302'), (1, '503'), (1, '730');
 INSERT INTO package_channel
   SELECT 2, id FROM channel WHERE vip = 1;
 

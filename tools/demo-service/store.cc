@@ -92,7 +92,28 @@ bool Store::Open(const std::filesystem::path& dir, const std::string& seed_sql,
     return false;
   }
   sqlite3_busy_timeout(db_, 5000);
-  return fresh ? Seed(error) : true;
+  if (fresh) return Seed(error);
+  // A database seeded by an older program lacks what this one reads (the
+  // channels' stream column came later): it starts over from this seed.
+  sqlite3_stmt* probe = nullptr;
+  const bool current =
+      sqlite3_prepare_v2(db_, "SELECT stream FROM channel", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  return current ? true : Recreate(error);
+}
+
+bool Store::Recreate(std::string* error) {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    *error = "cannot open " + path_.string();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  return Seed(error);
 }
 
 bool Store::Seed(std::string* error) {
@@ -115,17 +136,7 @@ bool Store::Seed(std::string* error) {
 
 bool Store::Reseed(std::string* error) {
   std::lock_guard lock(mutex_);
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
-  std::error_code ec;
-  std::filesystem::remove(path_, ec);
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    *error = "cannot open " + path_.string();
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  return Seed(error);
+  return Recreate(error);
 }
 
 std::string Store::OpenSession(const std::optional<std::string>& account) {
@@ -204,10 +215,11 @@ bool Store::PackagesHold(const std::string& account, const std::string& channel_
 
 std::optional<StoredChannel> Store::FindChannel(const std::string& id) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT id, name, vip, colour FROM channel WHERE id = ?1");
+  Statement query(db_, "SELECT id, name, vip, colour, stream FROM channel WHERE id = ?1");
   query.Bind(1, id);
   if (!query.Step()) return std::nullopt;
-  return StoredChannel{query.Column(0), query.Column(1), query.IntColumn(2) != 0, query.Column(3)};
+  return StoredChannel{query.Column(0), query.Column(1), query.IntColumn(2) != 0, query.Column(3),
+                       query.Column(4)};
 }
 
 std::vector<StoredGroup> Store::Catalogue() {
@@ -222,14 +234,14 @@ std::vector<StoredGroup> Store::Catalogue() {
     }
   }
   Statement query(db_,
-                  "SELECT group_id, id, name, vip, colour FROM channel"
+                  "SELECT group_id, id, name, vip, colour, stream FROM channel"
                   " ORDER BY group_id, position, id");
   while (query.Step()) {
     const int group_id = query.IntColumn(0);
     for (size_t i = 0; i < ids.size(); ++i) {
       if (ids[i] == group_id) {
-        groups[i].channels.push_back(
-            {query.Column(1), query.Column(2), query.IntColumn(3) != 0, query.Column(4)});
+        groups[i].channels.push_back({query.Column(1), query.Column(2), query.IntColumn(3) != 0,
+                                      query.Column(4), query.Column(5)});
       }
     }
   }

@@ -17,6 +17,10 @@ struct StoredChannel {
   std::string name;
   bool vip = false;
   std::string colour;  // #rrggbb
+  std::string stream;  // how the catalogue offers it: "mjpg", "m3u8" or "ts" (its address's end)
+
+  // Where this service serves the channel in that form: "/live/ID.<stream>".
+  std::string LivePath() const { return "/live/" + id + "." + stream; }
 };
 
 struct StoredGroup {
@@ -68,6 +72,8 @@ class Store {
 
  private:
   bool Seed(std::string* error);
+  // Removes the file and seeds a new one; the caller holds mutex_.
+  bool Recreate(std::string* error);
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;

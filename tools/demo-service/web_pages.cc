@@ -43,8 +43,8 @@ std::string WebPage(const std::string& page, const std::vector<StoredGroup>& cat
     for (const auto& group : catalogue) {
       list += "<li>" + Escape(group.name) + "<ul>\n";
       for (const auto& channel : group.channels) {
-        list += "<li><a href=\"/live/" + Escape(channel.id) + ".mjpg\">" + Escape(channel.id) +
-                " " + Escape(channel.name) + "</a>" + (channel.vip ? " (VIP)" : "") + "</li>\n";
+        list += "<li><a href=\"" + Escape(channel.LivePath()) + "\">" + Escape(channel.id) + " " +
+                Escape(channel.name) + "</a>" + (channel.vip ? " (VIP)" : "") + "</li>\n";
       }
       list += "</ul></li>\n";
     }
