@@ -2,9 +2,8 @@
 // temporary folder for a demo service of the test's own, the client started
 // there and worked through the driver as a user would; the service's request
 // log and the screen are checked afterwards.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -75,14 +74,25 @@ class ClientE2E : public testing::DemoServiceFixture {
 
   // Copies `exe` into the program directory as ZEVA.exe (once) and starts it
   // there, with `environment` ("NAME=value") added to this process's.
-  PROCESS_INFORMATION Start(const char* exe = ZEVA_EXE_PATH, const std::wstring& environment = L"") {
+  PROCESS_INFORMATION Start(const char* exe = ZEVA_EXE_PATH,
+                            const std::wstring& environment = L"") {
     const fs::path target = fs::path(program_) / L"ZEVA.exe";
-    if (!fs::exists(target)) fs::copy_file(ToWine(exe), target);
+    if (!fs::exists(target)) {
+      fs::copy_file(ToWine(exe), target);
+      // The player's FFmpeg DLLs lie beside the program, as installed.
+      for (const auto& entry : fs::directory_iterator(fs::path(ToWine(exe)).parent_path())) {
+        if (entry.path().extension() == L".dll") {
+          fs::copy_file(entry.path(), fs::path(program_) / entry.path().filename(),
+                        fs::copy_options::skip_existing);
+        }
+      }
+    }
     std::wstring line = L"\"" + target.wstring() + L"\"";
     std::vector<wchar_t> block;
     if (!environment.empty()) {
       wchar_t* current = ::GetEnvironmentStringsW();
-      for (const wchar_t* p = current; *p; p += wcslen(p) + 1) block.insert(block.end(), p, p + wcslen(p) + 1);
+      for (const wchar_t* p = current; *p; p += wcslen(p) + 1)
+        block.insert(block.end(), p, p + wcslen(p) + 1);
       ::FreeEnvironmentStringsW(current);
       block.insert(block.end(), environment.begin(), environment.end());
       block.push_back(L'\0');
@@ -157,10 +167,54 @@ TEST_F(ClientE2E, DoubleClickOnAFreeChannelPlaysItsLiveCard) {
   const int picture_height = client.right * 360 / 640;
   const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
   COLORREF seen = 0;
-  EXPECT_TRUE(WaitFor([&] { return Near(seen = ScreenPixel(control, 12, y), RGB(0x1f, 0x4e, 0x9c), 28); },
-                      20000))
+  EXPECT_TRUE(WaitFor(
+      [&] { return Near(seen = ScreenPixel(control, 12, y), RGB(0x1f, 0x4e, 0x9c), 28); }, 20000))
       << std::hex << seen;
   EXPECT_EQ(Count("/live/101.mjpg"), 1);
+}
+
+// Live television: a double-click on a live HLS channel, then on an MPEG-TS
+// one, each gives a moving picture (and, run by live_tv_e2e.sh beside a
+// PulseAudio null sink, the channel's tone).
+TEST_F(ClientE2E, LiveChannelsPlayMovingPictures) {
+  HWND main = StartAndWaitForTree();
+  ASSERT_NE(main, nullptr);
+  HWND control = PlayerControl(main);
+  ASSERT_NE(control, nullptr);
+  RECT client{};
+  ::GetClientRect(control, &client);
+  // A row of points across the middle of the picture.
+  auto sample = [&] {
+    std::vector<COLORREF> points;
+    for (int x = 10; x < client.right - 10; x += 24) {
+      points.push_back(ScreenPixel(control, x, client.bottom / 2));
+    }
+    return points;
+  };
+  auto not_black = [](const std::vector<COLORREF>& points) {
+    return std::count_if(points.begin(), points.end(), [](COLORREF c) {
+             return GetRValue(c) + GetGValue(c) + GetBValue(c) > 60;
+           }) > int(points.size()) / 2;
+  };
+  const struct {
+    int group;
+    const char* path;
+  } channels[] = {
+      {6, "/live/710.m3u8"},  // 한빛 라이브, 300 Hz
+      {7, "/live/850.ts"},    // 바다 라이브, 700 Hz
+  };
+  for (const auto& channel : channels) {
+    SCOPED_TRACE(channel.path);
+    ASSERT_TRUE(DoubleClickChannel(main, channel.group, 0));
+    std::vector<COLORREF> first;
+    ASSERT_TRUE(WaitFor([&] { return not_black(first = sample()); }, 20000))
+        << "no picture on the screen";
+    EXPECT_TRUE(WaitFor([&] { return sample() != first; }, 5000)) << "the picture does not move";
+    EXPECT_GE(Count(channel.path), 1);
+    // Played a while, for the tone to be heard.
+    ::Sleep(std::stoi(std::getenv("ZEVA_LIVE_SECONDS") ? std::getenv("ZEVA_LIVE_SECONDS") : "1") *
+            1000);
+  }
 }
 
 TEST_F(ClientE2E, HidingAndShowingTheListMovesThePlayerEdge) {

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# ZEVA.exe playing live television with sound: a PulseAudio server of this
+# test's own with a null sink, the end-to-end case that double-clicks a live
+# HLS channel (710, 300 Hz) and then an MPEG-TS one (850, 700 Hz) run under
+# Wine beside it, the sink's monitor recorded, and both tones looked for in
+# the recording.
+#
+#   live_tv_e2e.sh CLIENT_E2E_TEST_EXE
+set -uo pipefail
+test_exe=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zeva-live.XXXXXX")
+pids=()
+cleanup() {
+  if ((${#pids[@]})); then kill "${pids[@]}" 2>/dev/null; fi
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export PULSE_RUNTIME_PATH=$work/pulse HOME=$work
+mkdir -p "$PULSE_RUNTIME_PATH"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
+  -L "module-null-sink sink_name=nullsink rate=48000" \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/native" >"$work/pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -S "$work/native" ] && break; sleep 0.1; done
+[ -S "$work/native" ] || { cat "$work/pulse.log"; echo "0 passed, 1 failed"; exit 1; }
+export PULSE_SERVER=unix:$work/native ZEVA_LIVE_SECONDS=5
+
+parec -d nullsink.monitor --format=s16le --rate=48000 --channels=1 >"$work/heard.raw" &
+recorder=$!
+pids+=($recorder)
+"$root/scripts/wine-run" "$test_exe" --gtest_filter='ClientE2E.LiveChannelsPlayMovingPictures' \
+  "--gtest_output=xml:${ZEVA_TEST_RESULTS:-$work}/live_tv_e2e.xml" 2>&1 | grep -v '^ALSA'
+status=${PIPESTATUS[0]}
+kill "$recorder" 2>/dev/null
+
+# Each channel's tone must sound for at least two seconds: 10 ms blocks whose
+# zero crossings give 300 Hz (6 a block) or 700 Hz (14 a block).
+python3 - "$work/heard.raw" <<'PY'
+import math, struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+counts = {}
+for at in range(0, len(samples) - 480, 480):
+    block = samples[at:at + 480]
+    if math.sqrt(sum(s * s for s in block) / 480) < 1000:
+        continue
+    crossings = sum(1 for a, b in zip(block, block[1:]) if (a < 0) != (b < 0))
+    counts[crossings] = counts.get(crossings, 0) + 1
+hls, ts = counts.get(6, 0), counts.get(14, 0)
+print("heard: %.1f s of 300 Hz (HLS 710), %.1f s of 700 Hz (TS 850)" % (hls / 100, ts / 100))
+sys.exit(0 if hls >= 200 and ts >= 200 else 1)
+PY
+heard=$?
+[ "$status" = 0 ] && [ "$heard" = 0 ]
