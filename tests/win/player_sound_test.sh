@@ -85,10 +85,26 @@ off=$(sed -n 's/.*out_of_step=\([0-9]*\).*/\1/p' <<<"$result")
 [ "${timed:-0}" -ge 50 ] || fail "only ${timed:-0} pictures timed by the sound"
 [ "$(( ${off:-0} * 20 ))" -le "${timed:-0}" ] || fail "$off of $timed pictures out of step with the sound"
 
-# No sound server: no device, and the picture plays on the wall clock.
+# No sound server: no device, and the picture plays on the wall clock; the
+# stream comes over HTTPS this time (a certificate of our own, which Wine's
+# schannel takes).
+openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 \
+  -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+tls_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+python3 - "$media" "$tls_port" "$work/cert.pem" "$work/key.pem" >/dev/null 2>&1 <<'PY' &
+import functools, http.server, ssl, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[3], sys.argv[4])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()
+PY
+pids+=($!)
+sleep 0.5
 export PULSE_SERVER=unix:$work/none
-result=$("$root/scripts/wine-run" "$probe" "$url" 3 | tr -d '\r')
-echo "without a sound server: $result"
+result=$("$root/scripts/wine-run" "$probe" "https://127.0.0.1:$tls_port/hls_ts/index.m3u8" 3 | tr -d '\r')
+echo "without a sound server, over HTTPS: $result"
 case $result in *"audio=0"*) ;; *) fail "a sound device without a sound server: $result" ;; esac
 pictures=$(sed -n 's/.*pictures=\([0-9]*\).*/\1/p' <<<"$result")
 [ "${pictures:-0}" -ge 40 ] || fail "only ${pictures:-0} pictures in 3 s without sound"
