@@ -2,8 +2,8 @@
 # The player's sound, heard for real: a PulseAudio server of this test's own
 # with a null sink, the player playing a stream with a 1 kHz tone under Wine
 # (player_probe), the sink's monitor recorded, and the tone measured in the
-# recording. Then the same stream with no sound server at all: the picture
-# still plays.
+# recording. Then the same stream over HTTPS with no sound server at all:
+# the picture still plays.
 #
 #   player_sound_test.sh PROBE_EXE MEDIA_DIR
 set -uo pipefail
