@@ -15,6 +15,12 @@ Text Trim(TextView text) {
 
 char16_t FoldAsciiCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
+std::string FoldAsciiCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+  return out;
+}
+
 Text FoldAsciiCase(TextView text) {
   Text out(text);
   for (auto& c : out) c = FoldAsciiCase(c);

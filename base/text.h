@@ -19,6 +19,8 @@ Text Trim(TextView text);
 // Folds the letters A to Z to lower case; every other code unit stays.
 Text FoldAsciiCase(TextView text);
 char16_t FoldAsciiCase(char16_t c);
+// The same for byte strings (protocol names, HTML tags): A-Z only.
+std::string FoldAsciiCase(std::string_view text);
 bool EqualsFolded(TextView a, TextView b);
 
 // UTF-8 <-> UTF-16. Invalid input is replaced by U+FFFD as the platform

@@ -3,21 +3,17 @@
 #include <cctype>
 #include <string>
 
+#include "base/text.h"
+
 namespace zeva {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string DecodeEntities(std::string_view text) {
   static constexpr struct {
     std::string_view name;
     char value;
-  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''},
-                   {"&apos;", '\''}, {"&nbsp;", ' '}};
+  } kEntities[] = {{"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},  {"&quot;", '"'},
+                   {"&#39;", '\''}, {"&apos;", '\''}, {"&nbsp;", ' '}};
   std::string out;
   for (size_t i = 0; i < text.size();) {
     bool replaced = false;
@@ -53,7 +49,7 @@ std::string CollapseBlanks(std::string_view text) {
 
 // The value of attribute `name` inside one tag's text (quoted or bare).
 std::string Attribute(std::string_view tag, std::string_view name) {
-  const std::string lower = Lower(tag);
+  const std::string lower = FoldAsciiCase(tag);
   for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
     const bool starts_word = at > 0 && (std::isspace(static_cast<unsigned char>(lower[at - 1])));
     size_t p = at + name.size();
@@ -82,7 +78,7 @@ std::string Attribute(std::string_view tag, std::string_view name) {
 
 LogoPage ParseLogoPage(std::string_view html) {
   LogoPage page;
-  const std::string lower = Lower(html);
+  const std::string lower = FoldAsciiCase(html);
   const size_t title = lower.find("<title");
   if (title != std::string::npos) {
     const size_t open_end = lower.find('>', title);
@@ -92,7 +88,8 @@ LogoPage ParseLogoPage(std::string_view html) {
           CollapseBlanks(DecodeEntities(html.substr(open_end + 1, close - open_end - 1))));
     }
   }
-  for (size_t img = lower.find("<img"); img != std::string::npos; img = lower.find("<img", img + 4)) {
+  for (size_t img = lower.find("<img"); img != std::string::npos;
+       img = lower.find("<img", img + 4)) {
     const char after = img + 4 < lower.size() ? lower[img + 4] : '\0';
     if (!std::isspace(static_cast<unsigned char>(after)) && after != '/' && after != '>') continue;
     const size_t end = lower.find('>', img);

@@ -1,6 +1,8 @@
 #include "player/system_proxy.h"
 
 #include <windows.h>
+
+#include "base/text.h"
 // wininet.h builds on windows.h.
 #include <wininet.h>
 
@@ -10,12 +12,6 @@
 
 namespace zeva {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::vector<std::string> Split(std::string_view text, std::string_view separators) {
   std::vector<std::string> parts;
@@ -53,7 +49,7 @@ std::string Narrow(const wchar_t* text) {
 }  // namespace
 
 std::string ProxyFor(std::string_view url, std::string_view server, std::string_view bypass) {
-  const std::string lower = Lower(url);
+  const std::string lower = FoldAsciiCase(url);
   const size_t scheme_end = lower.find("://");
   if (scheme_end == std::string::npos) return {};
   const std::string scheme = lower.substr(0, scheme_end);
@@ -67,7 +63,7 @@ std::string ProxyFor(std::string_view url, std::string_view server, std::string_
   } else {
     host = host.substr(0, host.find(':'));
   }
-  for (const std::string& entry : Split(Lower(bypass), "; ,\t")) {
+  for (const std::string& entry : Split(FoldAsciiCase(bypass), "; ,\t")) {
     if (entry == "<local>" ? host.find('.') == std::string::npos : Matches(entry, host)) return {};
   }
   std::string chosen, plain;
@@ -75,7 +71,7 @@ std::string ProxyFor(std::string_view url, std::string_view server, std::string_
     const size_t equals = entry.find('=');
     if (equals == std::string::npos) {
       plain = entry;
-    } else if (Lower(entry.substr(0, equals)) == scheme) {
+    } else if (FoldAsciiCase(entry.substr(0, equals)) == scheme) {
       chosen = entry.substr(equals + 1);
     }
   }

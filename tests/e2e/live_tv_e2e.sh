@@ -18,15 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export PULSE_RUNTIME_PATH=$work/pulse HOME=$work
-mkdir -p "$PULSE_RUNTIME_PATH"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-  -L "module-null-sink sink_name=nullsink rate=48000" \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/native" >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -S "$work/native" ] && break; sleep 0.1; done
-[ -S "$work/native" ] || { cat "$work/pulse.log"; echo "0 passed, 1 failed"; exit 1; }
-export PULSE_SERVER=unix:$work/native ZEVA_LIVE_SECONDS=5
+source "$root/scripts/null-sink-env"
+zeva_null_sink "$work/pulse" || { echo "0 passed, 1 failed"; exit 1; }
+pids+=($ZEVA_NULL_SINK_PID)
+export ZEVA_LIVE_SECONDS=5
 
 parec -d nullsink.monitor --format=s16le --rate=48000 --channels=1 >"$work/heard.raw" &
 recorder=$!

@@ -28,15 +28,9 @@ python3 -m http.server "$port" --bind 127.0.0.1 --directory "$media" >/dev/null 
 pids+=($!)
 url=http://127.0.0.1:$port/hls_ts/index.m3u8
 
-export PULSE_RUNTIME_PATH=$work/pulse HOME=$work
-mkdir -p "$PULSE_RUNTIME_PATH"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-  -L "module-null-sink sink_name=nullsink rate=48000" \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/native" >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -S "$work/native" ] && break; sleep 0.1; done
-[ -S "$work/native" ] || { cat "$work/pulse.log"; echo "0 passed, 1 failed"; exit 1; }
-export PULSE_SERVER=unix:$work/native
+source "$root/scripts/null-sink-env"
+zeva_null_sink "$work/pulse" || { echo "0 passed, 1 failed"; exit 1; }
+pids+=($ZEVA_NULL_SINK_PID)
 
 # Heard: the tone of the stream, at a level well above silence.
 parec -d nullsink.monitor --format=s16le --rate=48000 --channels=1 >"$work/heard.raw" &
