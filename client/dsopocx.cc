@@ -175,7 +175,19 @@ ZEVA_BEGIN_MESSAGE_TABLE(CDsopocx){WM_PAINT, &CDsopocx::OnPaint},
     default:
       return;
   }
-  if (IsWindow()) Invalidate(false);
+  StateChanged();
+}
+
+void CDsopocx::StateChanged() {
+  if (!IsWindow()) return;
+  // The control's text says what it shows, for screen readers and for tools
+  // that look at the program from outside.
+  const Text status = StatusText();
+  if (status != shown_text_) {
+    shown_text_ = status;
+    SetText(status);
+  }
+  Invalidate(false);
 }
 
 void CDsopocx::SetLogoPage(TextView path) {
@@ -277,7 +289,7 @@ LRESULT CDsopocx::OnEngineEvent(WPARAM wparam, LPARAM lparam) {
       state_ = PlayerState::kEnded;
       break;
   }
-  Invalidate(false);
+  StateChanged();
   return 0;
 }
 
@@ -320,7 +332,7 @@ LRESULT CDsopocx::OnStreamEvent(WPARAM wparam, LPARAM lparam) {
       state_ = PlayerState::kLost;
       break;
   }
-  Invalidate(false);
+  StateChanged();
   return 0;
 }
 

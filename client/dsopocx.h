@@ -116,12 +116,15 @@ class CDsopocx : public Window {
   void Compose(HDC dc, bool picture);
   void Compose(MemoryDC& surface, const RECT& client, bool picture);
   void StartEngine();
+  // After every change of state: the window's text and a repaint.
+  void StateChanged();
   // On the engine's video thread: keeps the picture and draws it at once.
   void Present(const VideoPicture& picture);
   void PaintCentredText(HDC dc, const RECT& area, TextView text, COLORREF colour, const Font& font);
 
   const Font title_font_, status_font_, logo_font_, note_font_;
   std::unique_ptr<MemoryDC> present_surface_;  // the engine's thread draws here
+  Text shown_text_;                            // the window text, the status shown
   Text language_;
   Text stream_address_;
   Text channel_title_;

@@ -72,16 +72,17 @@ class ClientE2E : public testing::DemoServiceFixture {
     DemoServiceFixture::TearDown();
   }
 
-  // Copies `exe` into the program directory as ZEVA.exe (once) and starts it
-  // there, with `environment` ("NAME=value") added to this process's.
-  PROCESS_INFORMATION Start(const char* exe = ZEVA_EXE_PATH,
-                            const std::wstring& environment = L"") {
+  // Copies `exe` into the program directory as ZEVA.exe (once), with the
+  // player's DLLs but `missing_dll`, and starts it there, with `environment`
+  // ("NAME=value") added to this process's.
+  PROCESS_INFORMATION Start(const char* exe = ZEVA_EXE_PATH, const std::wstring& environment = L"",
+                            const wchar_t* missing_dll = L"") {
     const fs::path target = fs::path(program_) / L"ZEVA.exe";
     if (!fs::exists(target)) {
       fs::copy_file(ToWine(exe), target);
       // The player's FFmpeg DLLs lie beside the program, as installed.
       for (const auto& entry : fs::directory_iterator(fs::path(ToWine(exe)).parent_path())) {
-        if (entry.path().extension() == L".dll") {
+        if (entry.path().extension() == L".dll" && entry.path().filename() != missing_dll) {
           fs::copy_file(entry.path(), fs::path(program_) / entry.path().filename(),
                         fs::copy_options::skip_existing);
         }
@@ -110,8 +111,9 @@ class ClientE2E : public testing::DemoServiceFixture {
 
   // The main window with its tree filled.
   HWND StartAndWaitForTree(PROCESS_INFORMATION* process = nullptr, const char* exe = ZEVA_EXE_PATH,
-                           const std::wstring& environment = L"") {
-    const PROCESS_INFORMATION p = Start(exe, environment);
+                           const std::wstring& environment = L"",
+                           const wchar_t* missing_dll = L"") {
+    const PROCESS_INFORMATION p = Start(exe, environment, missing_dll);
     if (process) *process = p;
     HWND main = WaitForMainWindow(p.dwProcessId, 30000);
     EXPECT_NE(main, nullptr) << "no main window";
@@ -215,6 +217,28 @@ TEST_F(ClientE2E, LiveChannelsPlayMovingPictures) {
     ::Sleep(std::stoi(std::getenv("ZEVA_LIVE_SECONDS") ? std::getenv("ZEVA_LIVE_SECONDS") : "1") *
             1000);
   }
+}
+
+// A half-finished update can leave a DLL of the player missing: the client
+// starts and fills its tree, the test cards still play, and a live channel
+// says that the player cannot play it.
+TEST_F(ClientE2E, WithoutAPlayerLibraryTheClientRunsAndSaysSo) {
+  HWND main = StartAndWaitForTree(nullptr, ZEVA_EXE_PATH, L"", L"avformat-59.dll");
+  ASSERT_NE(main, nullptr);
+  HWND control = PlayerControl(main);
+  auto text = [&] {
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(control, buffer, 256);
+    return std::wstring(buffer);
+  };
+  ASSERT_TRUE(DoubleClickChannel(main, 6, 0));  // 한빛 라이브, HLS
+  EXPECT_TRUE(WaitFor(
+      [&] { return text() == L"The player's libraries are missing or damaged; reinstall ZEVA."; },
+      10000))
+      << text().size();
+  EXPECT_EQ(Count("/live/710.m3u8"), 0);
+  ASSERT_TRUE(DoubleClickChannel(main, 0, 0));  // 한빛 뉴스, the MJPEG card
+  EXPECT_TRUE(WaitFor([&] { return text().empty() && Count("/live/101.mjpg") == 1; }, 10000));
 }
 
 TEST_F(ClientE2E, HidingAndShowingTheListMovesThePlayerEdge) {
