@@ -140,13 +140,13 @@ TEST_F(SessionStartWin, CatalogueOf3000BytesIsStoredByteForByte) {
 }
 
 TEST_F(SessionStartWin, ZeroByteDropsTheRestOfItsChunk) {
-  std::string body(2500, 'a');
+  std::string body = "<x>" + std::string(2500 - 7, 'a') + "</x>";
   body[100] = '\0';
   body[1023] = 'B';  // the first byte of the second chunk of 1023
   ASSERT_TRUE(Script("program.action", body));
   session_.session_id = u"zero-byte";
   EXPECT_TRUE(DownloadChannelList(session_, WinInetFactory()));
-  EXPECT_EQ(Catalogue(), std::string(100, 'a') + "B" + std::string(2500 - 1024, 'a'));
+  EXPECT_EQ(Catalogue(), body.substr(0, 100) + body.substr(1023));
 }
 
 TEST_F(SessionStartWin, ErrorPageOrBrokenTransferKeepsTheEarlierCatalogue) {

@@ -7,8 +7,10 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "tools/admin/update_signing.h"
 #include "tools/demo-service/catalogue.h"
 #include "tools/demo-service/control.h"
+#include "tools/demo-service/demo_update_key.h"
 #include "tools/demo-service/loopback_server.h"
 #include "tools/demo-service/rules.h"
 #include "tools/demo-service/seed_sql.h"
@@ -56,6 +58,8 @@ class DemoService::Impl {
  private:
   void Routes();
   bool ServeScripted(const httplib::Request& req, httplib::Response& res);
+  // NAME.sig of a scripted NAME: its signature by the demo key, made now.
+  bool ServeSignatureOfScripted(const httplib::Request& req, httplib::Response& res);
   void ServeCatalogue(const httplib::Request& req, httplib::Response& res);
   void ServeUpdateFile(const httplib::Request& req, httplib::Response& res);
   void ServeLive(const httplib::Request& req, httplib::Response& res, bool stream);
@@ -125,7 +129,8 @@ void DemoService::Impl::Stop() {
 
 bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Response& res) {
   auto answer = control_.Take(req.path);
-  if (!answer) return false;
+  if (!answer) return ServeSignatureOfScripted(req, res);
+  control_.RememberServed(req.path, answer->body);
   if (answer->delay_ms > 0 && !Pause(answer->delay_ms)) {
     res.status = 503;
     return true;
@@ -161,6 +166,22 @@ bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Resp
                              }
                              return offset + length < cut;
                            });
+  return true;
+}
+
+bool DemoService::Impl::ServeSignatureOfScripted(const httplib::Request& req,
+                                                 httplib::Response& res) {
+  constexpr std::string_view kSig = ".sig";
+  const std::string& path = req.path;
+  if (path.size() <= kSig.size() || path.compare(path.size() - kSig.size(), kSig.size(), kSig)) {
+    return false;
+  }
+  const std::string name = path.substr(path.rfind('/') + 1, std::string::npos);
+  const auto body = control_.LastServed(name.substr(0, name.size() - kSig.size()));
+  if (!body) return false;
+  const auto signature = admin::SignManifest(kDemoUpdatePrivateKey, *body);
+  if (!signature) return false;
+  res.set_content(*signature, "application/octet-stream");
   return true;
 }
 
@@ -226,6 +247,23 @@ void DemoService::Impl::ServeUpdateFile(const httplib::Request& req, httplib::Re
       if (auto bytes = ReadWholeFile(*path)) {
         res.set_content(*bytes, ContentTypeOf(*path));
         return;
+      }
+    }
+    // A release folder of unsigned test releases still updates: NAME.sig
+    // that is not there is NAME's signature by the demo key. A .sig file
+    // that is there was served as it stands above.
+    constexpr std::string_view kSig = ".sig";
+    if (relative.size() > kSig.size() &&
+        relative.compare(relative.size() - kSig.size(), kSig.size(), kSig) == 0) {
+      const std::string name = relative.substr(0, relative.size() - kSig.size());
+      if (auto path = FileBelow(*options_.updates_dir, name)) {
+        const auto bytes = ReadWholeFile(*path);
+        const auto signature =
+            bytes ? admin::SignManifest(kDemoUpdatePrivateKey, *bytes) : std::nullopt;
+        if (signature) {
+          res.set_content(*signature, "application/octet-stream");
+          return;
+        }
       }
     }
   }
