@@ -19,6 +19,7 @@
 #include "base/file.h"
 #include "client/channel_catalogue.h"
 #include "tests/native/demo_service_fixture.h"
+#include "updater/manifest_signature.h"
 
 namespace zeva::testing {
 namespace {
@@ -99,6 +100,28 @@ TEST_F(DemoServiceUpdatesTest, OffersItselfAsUpdateServerUntilTheFolderHasAList)
             Utf8ToUtf16("ZEVA 데모 서버|" + service_->url() + "/updates/manifest.xml\r\n"));
   std::ofstream(updates_.path() / "serverlist.txt") << "A|http://a/manifest.xml\n";
   EXPECT_EQ(Body("/updates/serverlist.txt"), "A|http://a/manifest.xml\n");
+}
+
+// The updater built with the default setting takes what the demo service
+// signs: the demo key's two halves belong together.
+TEST_F(DemoServiceUpdatesTest, SignsWhatItServesWithTheDemoKeyUnlessASignatureIsThere) {
+  const std::string manifest = "<m><File><FileName>a.bmp</FileName></File></m>";
+  std::ofstream(updates_.path() / "manifest.xml", std::ios::binary) << manifest;
+  const std::string made = Body("/updates/manifest.xml.sig");
+  ASSERT_EQ(made.size(), 64u);
+  EXPECT_TRUE(VerifyManifestSignature(manifest, made, BuiltInUpdateKey()));
+  EXPECT_FALSE(VerifyManifestSignature(manifest + " ", made, BuiltInUpdateKey()));
+
+  // A scripted answer's signature is made from the body last served for it.
+  ASSERT_EQ(Post("/control/script?action=scripted.xml", "<scripted/>")->status, 200);
+  EXPECT_EQ(Body("/rel/scripted.xml"), "<scripted/>");
+  EXPECT_TRUE(VerifyManifestSignature("<scripted/>", Body("/rel/scripted.xml.sig"),
+                                      BuiltInUpdateKey()));
+
+  // A signature file of the folder is served as it stands, wrong or not.
+  std::ofstream(updates_.path() / "manifest.xml.sig", std::ios::binary) << "not a signature";
+  EXPECT_EQ(Body("/updates/manifest.xml.sig"), "not a signature");
+  EXPECT_EQ(Status("/updates/missing.xml.sig"), 404);
 }
 
 struct Decoded {
