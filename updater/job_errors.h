@@ -9,10 +9,10 @@ namespace zeva {
 
 enum JobError : uint32_t {
   kJobOk = 0,
-  kJobBadUrl = 1,       // not parsable, or not http
-  kJobInternet = 2,     // connecting, sending or reading failed
-  kJobNotFound = 6,     // status other than 200
-  kJobLocalFile = 7,    // the local file cannot be created
+  kJobBadUrl = 1,     // not parsable, or not http
+  kJobInternet = 2,   // connecting, sending or reading failed
+  kJobNotFound = 6,   // status other than 200
+  kJobLocalFile = 7,  // the local file cannot be created
   kJobCancelled = 8,
   // Codes of our own, beyond the ones the servers' operators know.
   kJobWriteFailed = 10,  // writing the local file failed (a full disk)

@@ -261,10 +261,10 @@ class SilentServiceE2E : public ClientE2E {
       silent_.Route(path, silent);
     }
     silent_.Start();
-    WriteConfigValue(ProgramDirectory(), kConfigSection, u"ServerUrl",
-                     EncipherText(AsciiToText("http://127.0.0.1:" +
-                                              std::to_string(silent_.port()) + "/tv")),
-                     kConfigFile);
+    WriteConfigValue(
+        ProgramDirectory(), kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(silent_.port()) + "/tv")),
+        kConfigFile);
     std::ofstream(fs::path(program_) / L"tvchannel.xml", std::ios::binary)
         << "<tv><groups><group name=\"earlier\"><channel id=\"1\"><name>kept</name><vip>0</vip>"
            "</channel></group></groups></tv>";
@@ -290,9 +290,10 @@ TEST_F(SilentServiceE2E, WithTheShippedLimitsTheWindowComesUpAndAnswers) {
   const DWORD longest = LongestUnanswered(main, 5000);
   EXPECT_LT(longest, 2000u);
   EXPECT_TRUE(WaitFor([&] { return ItemCount(main) >= 1; }, 20000)) << "the earlier catalogue";
-  std::printf("silent service, shipped limits: main window after %llu ms, its initialisation "
-              "unanswered for %lu ms, then unanswered at most %lu ms\n",
-              to_window, initialising, longest);
+  std::printf(
+      "silent service, shipped limits: main window after %llu ms, its initialisation "
+      "unanswered for %lu ms, then unanswered at most %lu ms\n",
+      to_window, initialising, longest);
 }
 
 TEST_F(SilentServiceE2E, TheHeartbeatHoldsTheWindowNoLongerThanItsLimit) {
@@ -312,9 +313,10 @@ TEST_F(SilentServiceE2E, TheHeartbeatHoldsTheWindowNoLongerThanItsLimit) {
   EXPECT_GE(longest, 1000u) << "no heartbeat waited";
   // Wine sends a request once more when its connection stayed silent.
   EXPECT_LT(longest, 4500u);
-  std::printf("silent service, test limits: main window after %llu ms, then unanswered at most "
-              "%lu ms\n",
-              to_window, longest);
+  std::printf(
+      "silent service, test limits: main window after %llu ms, then unanswered at most "
+      "%lu ms\n",
+      to_window, longest);
 }
 
 }  // namespace

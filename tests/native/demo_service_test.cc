@@ -115,8 +115,8 @@ TEST_F(DemoServiceUpdatesTest, SignsWhatItServesWithTheDemoKeyUnlessASignatureIs
   // A scripted answer's signature is made from the body last served for it.
   ASSERT_EQ(Post("/control/script?action=scripted.xml", "<scripted/>")->status, 200);
   EXPECT_EQ(Body("/rel/scripted.xml"), "<scripted/>");
-  EXPECT_TRUE(VerifyManifestSignature("<scripted/>", Body("/rel/scripted.xml.sig"),
-                                      BuiltInUpdateKey()));
+  EXPECT_TRUE(
+      VerifyManifestSignature("<scripted/>", Body("/rel/scripted.xml.sig"), BuiltInUpdateKey()));
 
   // A signature file of the folder is served as it stands, wrong or not.
   std::ofstream(updates_.path() / "manifest.xml.sig", std::ios::binary) << "not a signature";
@@ -320,6 +320,38 @@ TEST_F(DemoServiceControlTest, RequestLogHasOneJsonLinePerRequest) {
   EXPECT_NE(lines[1].find("\"path\":\"/web/home.html\",\"query\":\"\""), std::string::npos);
   ASSERT_EQ(Status("/control/reset"), 200);
   EXPECT_EQ(Body("/control/log"), "");
+}
+
+TEST_F(DemoServiceControlTest, AnswersOnlyWithItsToken) {
+  const std::string& token = service_->control_token();
+  ASSERT_EQ(token.size(), 32u);
+  std::string written;
+  std::ifstream(data_.path() / "control-token") >> written;
+  EXPECT_EQ(written, token);
+  httplib::Client client("127.0.0.1", service_->port());
+  struct Case {
+    std::string target;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"/control/script?action=pulse.action&body=forged", {}, 403},
+      {"/control/script?action=pulse.action&body=forged&token=" + std::string(32, '0'), {}, 403},
+      {"/control/shutdown?token=", {}, 403},
+      {"/control/shutdown", {{"X-Control-Token", "wrong"}}, 403},
+      {"/control/log", {{"X-Control-Token", token}}, 200},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Get(c.target.c_str(), c.headers);
+    ASSERT_TRUE(res) << c.target;
+    EXPECT_EQ(res->status, c.status) << c.target;
+    auto posted = client.Post(c.target.c_str(), c.headers, "", "text/plain");
+    ASSERT_TRUE(posted) << c.target;
+    EXPECT_EQ(posted->status, c.status) << c.target;
+  }
+  // Nothing forged was queued, and the service runs on.
+  EXPECT_EQ(Body("/tv/pulse.action?uuid=x&tmp=1").find("forged"), std::string::npos);
+  EXPECT_FALSE(service_->StopRequested());
 }
 
 // The exit status of the child, or -1 after killing it when it has not

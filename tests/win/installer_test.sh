@@ -42,6 +42,8 @@ sed "s|^HomePage=.*|HomePage=$next_home|" "$work/this.ini" >"$work/next.ini"
 windows() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p "$work/installs"
 export ZEVA_SERVICE_URL=$url
+ZEVA_CONTROL_TOKEN=$(cat "$work/control-token")
+export ZEVA_CONTROL_TOKEN
 export ZEVA_NEXT_HOME=$next_home
 ZEVA_SETUP=$(windows "$(ls "$work"/this/ZEVA-*-setup.exe)")
 ZEVA_SETUP_NEXT=$(windows "$(ls "$work"/next/ZEVA-*-setup.exe)")

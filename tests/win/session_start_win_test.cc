@@ -197,13 +197,13 @@ TEST_F(SessionStartWin, ASilentOrTricklingServiceCostsABoundedTime) {
       server.Route(path, c.answer);
     }
     server.Start();
-    WriteConfigValue(session_.program_directory, kConfigSection, u"ServerUrl",
-                     EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) +
-                                              "/tv")),
-                     kConfigFile);
+    WriteConfigValue(
+        session_.program_directory, kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
+        kConfigFile);
     ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
-    session_.server_address = AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) +
-                                          "/tv");
+    session_.server_address =
+        AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv");
     const ULONGLONG start = GetTickCount64();
     switch (c.request) {
       case 0:
@@ -227,8 +227,9 @@ TEST_F(SessionStartWin, ASilentOrTricklingServiceCostsABoundedTime) {
 }
 
 TEST_F(SessionStartWin, ACutOrOversizedCatalogueKeepsTheEarlierOne) {
-  const std::string document = "<tv><groups><group name=\"a\"><channel id=\"1\"><name>x</name>"
-                               "</channel></group></groups></tv>";
+  const std::string document =
+      "<tv><groups><group name=\"a\"><channel id=\"1\"><name>x</name>"
+      "</channel></group></groups></tv>";
   HttpAnswer cut_without_length{200, document};
   cut_without_length.send_length = false;
   cut_without_length.drop_after = document.size() / 2;
@@ -239,16 +240,15 @@ TEST_F(SessionStartWin, ACutOrOversizedCatalogueKeepsTheEarlierOne) {
     const char* what;
     HttpAnswer answer;
   };
-  const Case cases[] = {{"cut, no Content-Length", cut_without_length},
-                        {"200 MB", oversized}};
+  const Case cases[] = {{"cut, no Content-Length", cut_without_length}, {"200 MB", oversized}};
   for (const Case& c : cases) {
     LocalHttpServer server;
     server.Route("/tv/program.action", c.answer);
     server.Start();
-    WriteConfigValue(session_.program_directory, kConfigSection, u"ServerUrl",
-                     EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) +
-                                              "/tv")),
-                     kConfigFile);
+    WriteConfigValue(
+        session_.program_directory, kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
+        kConfigFile);
     ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
     EXPECT_FALSE(DownloadChannelList(session_, WinInetFactory())) << c.what;
     EXPECT_EQ(Catalogue(), "earlier") << c.what;

@@ -165,7 +165,9 @@ TEST_F(PatchkinDlgTest, AutoUpdateInstallsWhatIsOutOfDateAndLogsEveryStepInOrder
       url_ + "/rel/old.txt</URL><Sha256>" + Sha256Hex("new") +
       "</Sha256></File>"
       "<File><FileName>NEW.bmp</FileName><LocalPath>skin\\night</LocalPath><Length>3000</Length>"
-      "<URL>" + url_ + "/rel/NEW.bmp</URL><Sha256>" + Sha256Hex(skin) + "</Sha256></File>"
+      "<URL>" +
+      url_ + "/rel/NEW.bmp</URL><Sha256>" + Sha256Hex(skin) +
+      "</Sha256></File>"
       "</Manifest>";
   ASSERT_TRUE(Script("serverlist.txt", "ZEVA|" + url_ + "/updates/manifest.xml\n"));
   ASSERT_TRUE(Script("manifest.xml", manifest));

@@ -3,9 +3,13 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
+#include <random>
 
 #include "base/codepage.h"
+#include "base/file.h"
 #include "base/text.h"
 #include "tools/admin/update_signing.h"
 #include "tools/demo-service/catalogue.h"
@@ -39,6 +43,18 @@ void Send(httplib::Response& res, const Answer& answer) {
   res.set_content(answer.body, answer.content_type);
 }
 
+// 128 random bits as 32 hex digits.
+std::string NewControlToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", unsigned(random()));
+    token += part;
+  }
+  return token;
+}
+
 int64_t UnixMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -54,6 +70,7 @@ class DemoService::Impl {
   bool Start(std::string* error, int* port);
   void Stop();
   bool stop_requested() const { return stop_requested_.load(); }
+  const std::string& control_token() const { return control_token_; }
 
  private:
   void Routes();
@@ -69,6 +86,7 @@ class DemoService::Impl {
 
   ServiceOptions options_;
   std::string url_;
+  std::string control_token_;
   Store store_;
   Control control_;
   FrameCache frames_;
@@ -88,6 +106,17 @@ bool DemoService::Impl::Pause(int ms) {
 
 bool DemoService::Impl::Start(std::string* error, int* port) {
   if (!store_.Open(options_.data_dir, kSeedSql, error)) return false;
+  control_token_ = NewControlToken();
+  const std::filesystem::path token_file =
+      std::filesystem::path(options_.data_dir) / "control-token";
+  if (!WriteFileAtomic(Utf8ToUtf16(token_file.string()), control_token_ + "\n")) {
+    *error = "cannot write " + token_file.string();
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::permissions(
+      token_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      ignored);
   if (options_.announced_version) {
     store_.SetSetting("announced_version", *options_.announced_version);
   }
@@ -385,8 +414,18 @@ void DemoService::Impl::Routes() {
   // Test control. Every entry answers GET as well as POST, so that a test
   // with nothing but a GET client (WinInet) can use it too.
   auto control = [this](const std::string& path, httplib::Server::Handler handler) {
-    server_.Get(path, handler);
-    server_.Post(path, handler);
+    auto guarded = [this, handler](const httplib::Request& req, httplib::Response& res) {
+      const std::string given =
+          req.has_param("token") ? Param(req, "token") : req.get_header_value("X-Control-Token");
+      if (given != control_token_) {
+        res.status = 403;
+        res.set_content("the control answers only with its token (control-token)\n", "text/plain");
+        return;
+      }
+      handler(req, res);
+    };
+    server_.Get(path, guarded);
+    server_.Post(path, guarded);
   };
   control("/control/script",
           [this](const httplib::Request& req, httplib::Response& res) { ScriptAnswer(req, res); });
@@ -432,6 +471,8 @@ bool DemoService::Start(std::string* error) { return impl_->Start(error, &port_)
 void DemoService::Stop() { impl_->Stop(); }
 
 bool DemoService::StopRequested() const { return impl_->stop_requested(); }
+
+const std::string& DemoService::control_token() const { return impl_->control_token(); }
 
 std::string DemoService::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
