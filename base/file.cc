@@ -27,29 +27,57 @@ std::optional<std::string> ReadFileBytes(TextView path) {
 }
 
 bool WriteFileAtomic(TextView path, std::string_view bytes) {
+  AtomicFileWriter writer(path);
+  return writer.Write(bytes) && writer.Commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(TextView path) : target_(ToFsPath(path)), temp_(target_) {
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path target = ToFsPath(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp" + std::to_string(counter++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
+  temp_ += ".tmp" + std::to_string(counter++);
+  out_.open(temp_, std::ios::binary | std::ios::trunc);
+  ok_ = bool(out_);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (committed_) return;
+  out_.close();
+  std::error_code ignored;
+  std::filesystem::remove(temp_, ignored);
+}
+
+Text AtomicFileWriter::TempPathText() const {
+#if defined(_WIN32)
+  return Text(FromWin(temp_.wstring()));
+#else
+  const std::u8string s = temp_.u8string();
+  return Utf8ToUtf16(std::string(s.begin(), s.end()));
+#endif
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+  if (!ok_ || closed_) return false;
+  out_.write(bytes.data(), std::streamsize(bytes.size()));
+  ok_ = bool(out_);
+  return ok_;
+}
+
+bool AtomicFileWriter::Close() {
+  if (!closed_) {
+    closed_ = true;
+    out_.flush();
+    ok_ = ok_ && bool(out_);
+    out_.close();
+    ok_ = ok_ && !out_.fail();
   }
+  return ok_;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!Close()) return false;
   std::error_code ec;
-  std::filesystem::rename(temp, target, ec);  // replaces an existing target
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
+  std::filesystem::rename(temp_, target_, ec);  // replaces an existing target
+  if (ec) return ok_ = false;
+  committed_ = true;
   return true;
 }
 

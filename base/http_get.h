@@ -31,7 +31,11 @@ class HttpGet {
   // Opens the URL. False when the platform gives no response object (a URL it
   // cannot classify); throws HttpError for a transport failure.
   virtual bool Open(const Text& url) = 0;
-  // Reads at most n bytes of the body; 0 at its end. Throws HttpError.
+  // The answer may be large and take long (the catalogue): it is held to a
+  // minimum rate instead of the deadline of a small request. Before Open.
+  virtual void ExpectLargeBody() {}
+  // Reads at most n bytes of the body as they arrive; 0 at its end. Throws
+  // HttpError, also when the exchange outlasts its limits.
   virtual size_t Read(char* buffer, size_t n) = 0;
   // Closes the response and the session; harmless when nothing is open.
   virtual void Close() = 0;

@@ -50,4 +50,9 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
   }
 }
 
+bool IsCatalogueDocument(TextView path) {
+  CXmlDocument document;
+  return document.LoadFile(path);
+}
+
 }  // namespace zeva

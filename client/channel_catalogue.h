@@ -47,4 +47,8 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
                           const CipherKey& key = BuiltInCipherKey(),
                           std::string* xml_error = nullptr);
 
+// True when the file is a document the catalogue reader takes (a catalogue
+// without any channel included).
+bool IsCatalogueDocument(TextView path);
+
 }  // namespace zeva

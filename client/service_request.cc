@@ -10,6 +10,10 @@ CServiceRequest::CServiceRequest(const HttpGetFactory& factory) : http_(factory(
 
 CServiceRequest::~CServiceRequest() { Close(); }
 
+void CServiceRequest::ExpectLargeBody() {
+  if (http_) http_->ExpectLargeBody();
+}
+
 bool CServiceRequest::Open(const Text& url) {
   if (!http_) return false;
   open_ = true;  // the session is open even when no response object comes back

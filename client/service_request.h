@@ -19,8 +19,11 @@ class CServiceRequest {
   CServiceRequest(const CServiceRequest&) = delete;
   CServiceRequest& operator=(const CServiceRequest&) = delete;
 
-  bool Open(const Text& url);                 // false: no response object
-  size_t ReadChunk(char* buffer, size_t n);   // 0 at the end; throws HttpError
+  // The answer may be large (the catalogue): held to a minimum rate rather
+  // than the deadline of a small request. Before Open.
+  void ExpectLargeBody();
+  bool Open(const Text& url);                // false: no response object
+  size_t ReadChunk(char* buffer, size_t n);  // 0 at the end; throws HttpError
   void Close();
 
   int Status() const;             // HTTP status of the open response, 0 unknown

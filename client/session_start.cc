@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "client/channel_catalogue.h"
 #include "client/config.h"
 #include "client/service_request.h"
 #include "client/text_cipher.h"
@@ -74,9 +75,16 @@ bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http
                                                     u"TvProgram", kConfigFile)) +
                      Format(u"&ack=%s00000001&lang=3", session.session_id);
     CServiceRequest request(http);
+    request.ExpectLargeBody();
     if (!request.Open(url)) return false;
-    std::string catalogue;
-    int64_t received = 0;
+    // An error page must not replace the catalogue of the earlier run: the
+    // user would see an empty channel list.
+    if (request.Status() != 200) return false;
+    // Streamed to a file beside the catalogue: a large answer is never held
+    // in memory, and the catalogue is replaced only once the answer is good.
+    AtomicFileWriter file(session.program_directory + kCatalogueFile);
+    if (!file.ok()) return false;
+    uint64_t received = 0;
     // Chunks of 1023 bytes into a buffer of 1024 zeros: a zero byte ends
     // what is kept of its chunk, the next chunk counts in full again.
     char buffer[1024];
@@ -84,15 +92,20 @@ bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http
       std::memset(buffer, 0, sizeof buffer);
       const size_t n = request.ReadChunk(buffer, sizeof buffer - 1);
       if (n == 0) break;
-      received += int64_t(n);
-      catalogue.append(buffer, strnlen(buffer, n));
+      received += n;
+      if (received > kMaxCatalogueBytes) return false;
+      if (!file.Write(std::string_view(buffer, strnlen(buffer, n)))) return false;
     }
-    // An error page or a transfer cut short must not replace the catalogue
-    // of the earlier run: the user would see an empty channel list.
+    // A transfer cut short ends like a complete one when the server
+    // announced no length; the reader then finds no whole document.
     const int64_t announced = request.ContentLength();
-    if (request.Status() != 200 || (announced >= 0 && announced != received)) return false;
+    if (announced >= 0 && uint64_t(announced) != received) return false;
     request.Close();
-    return WriteFileAtomic(session.program_directory + kCatalogueFile, catalogue);
+    // An empty answer empties the catalogue; anything else must be a
+    // document the catalogue reader takes.
+    if (!file.Close()) return false;
+    if (received > 0 && !IsCatalogueDocument(file.TempPathText())) return false;
+    return file.Commit();
   } catch (...) {
     return false;
   }

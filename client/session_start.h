@@ -23,11 +23,16 @@ uint32_t AcknowledgementNumber(uint32_t seed);
 // session identifier. 1 when a chunk said "<Result>1</Result>", else 0.
 int AuthorizeSession(SessionState& session, const HttpGetFactory& http, uint32_t tick_count);
 
+// The largest catalogue answer taken; 200 000 channels with real addresses
+// come to about 60 MB.
+inline constexpr uint64_t kMaxCatalogueBytes = uint64_t{128} << 20;
+
 // Fetches the catalogue for the session and stores it as "tvchannel.xml" in
-// the program directory. The file is replaced only by a complete answer
-// with status 200 (an empty one included), in one step; an error page or a
-// broken transfer keeps the file of the earlier run. True when written; the
-// main window does not look at it.
+// the program directory. The answer is streamed to a file beside it, which
+// replaces the catalogue in one step only when the answer is complete, has
+// status 200, is at most kMaxCatalogueBytes and is empty or a document the
+// catalogue reader takes; otherwise the file of the earlier run stays. True
+// when written; the main window does not look at it.
 bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http);
 
 }  // namespace zeva

@@ -1,5 +1,7 @@
 #include "framework/inet.h"
 
+#include <algorithm>
+
 #include "framework/application.h"
 
 namespace zeva {
@@ -29,7 +31,69 @@ bool Classifiable(const Text& url) {
   }
 }
 
+uint64_t NowMs() { return GetTickCount64(); }
+
 }  // namespace
+
+void SetTimeouts(HINTERNET handle, const TransferLimits& limits) {
+  const struct {
+    DWORD option;
+    DWORD value;
+  } options[] = {{INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect_ms},
+                 {INTERNET_OPTION_SEND_TIMEOUT, limits.send_ms},
+                 {INTERNET_OPTION_RECEIVE_TIMEOUT, limits.receive_ms}};
+  // A handle that does not keep one of them refuses it; the others still count.
+  for (auto [option, value] : options) InternetSetOptionW(handle, option, &value, sizeof value);
+}
+
+void NameTimeout(uint64_t started_ms, uint32_t wait_ms) {
+  const DWORD error = GetLastError();
+  // Wine reports a receive timeout as an aborted connection.
+  if ((error == ERROR_INTERNET_CONNECTION_ABORTED || error == ERROR_INTERNET_TIMEOUT) &&
+      GetTickCount64() - started_ms + 50 >= wait_ms) {
+    SetLastError(ERROR_INTERNET_TIMEOUT);
+  }
+}
+
+bool SendRequest(HINTERNET request, const TransferLimits& limits) {
+  const uint64_t started = GetTickCount64();
+  if (HttpSendRequestW(request, nullptr, 0, nullptr, 0)) return true;
+  NameTimeout(started, std::min(limits.receive_ms, limits.connect_ms));
+  return false;
+}
+
+bool ReadAvailable(HINTERNET request, void* buffer, size_t n, uint32_t wait_ms, size_t* read) {
+  *read = 0;
+  if (wait_ms == 0) {
+    SetLastError(ERROR_INTERNET_TIMEOUT);
+    return false;
+  }
+  DWORD wait = wait_ms;
+  InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
+  DWORD available = 0;
+  const uint64_t started = GetTickCount64();
+  if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+    NameTimeout(started, wait_ms);
+    return false;
+  }
+  if (available == 0) return true;  // the end of the body
+  DWORD got = 0;
+  if (!InternetReadFile(request, buffer, DWORD(std::min<size_t>(n, available)), &got)) return false;
+  *read = got;
+  return true;
+}
+
+int64_t QueryContentLength(HINTERNET request) {
+  wchar_t text[32] = {};
+  DWORD size = sizeof text;
+  if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return -1;
+  int64_t value = 0;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p < L'0' || *p > L'9') return -1;
+    value = value * 10 + (*p - L'0');
+  }
+  return value;
+}
 
 std::string InternetErrorText(DWORD code) {
   wchar_t buffer[512] = {};
@@ -46,24 +110,73 @@ std::string InternetErrorText(DWORD code) {
 
 bool WinInetHttpGet::Open(const Text& url) {
   Close();
+  const TransferLimits limits = TransferLimitsInUse();
+  watch_ = std::make_unique<TransferWatch>(limits, kind_, NowMs());
   session_.reset(InternetOpenW(WinStr(agent_), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session_) ThrowLastError("InternetOpen");
+  SetTimeouts(session_.get(), limits);
   if (!Classifiable(url)) return false;
-  url_.reset(InternetOpenUrlW(session_.get(), WinStr(url), nullptr, 0,
-                              INTERNET_FLAG_TRANSFER_ASCII, kContext));
-  if (!url_) ThrowLastError("InternetOpenUrl");
+  // An HTTP URL is opened in its steps, as the URL opener would, so the
+  // timeouts are on the connection before anything is sent: WinInet does
+  // not hand the session's send and receive timeouts to the connections the
+  // URL opener makes.
+  URL_COMPONENTSW parts = {};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+  InternetCrackUrlW(WinStr(url), DWORD(url.size()), 0, &parts);
+  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    url_.reset(InternetOpenUrlW(session_.get(), WinStr(url), nullptr, 0,
+                                INTERNET_FLAG_TRANSFER_ASCII, kContext));
+    if (!url_) ThrowLastError("InternetOpenUrl");
+    return true;
+  }
+  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+  std::wstring object =
+      std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
+      std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+  if (object.empty()) object = L"/";
+  connection_.reset(InternetConnectW(session_.get(), host.c_str(), parts.nPort, nullptr, nullptr,
+                                     INTERNET_SERVICE_HTTP, 0, kContext));
+  if (!connection_) ThrowLastError("InternetConnect");
+  SetTimeouts(connection_.get(), limits);
+  const DWORD flags = INTERNET_FLAG_TRANSFER_ASCII |
+                      (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+  url_.reset(HttpOpenRequestW(connection_.get(), L"GET", object.c_str(), nullptr, nullptr, nullptr,
+                              flags, kContext));
+  if (!url_) ThrowLastError("HttpOpenRequest");
+  SetTimeouts(url_.get(), limits);
+  if (!SendRequest(url_.get(), limits)) ThrowLastError("HttpSendRequest");
   return true;
 }
 
 size_t WinInetHttpGet::Read(char* buffer, size_t n) {
   if (!url_) return 0;
-  DWORD read = 0;
-  if (!InternetReadFile(url_.get(), buffer, DWORD(n), &read)) ThrowLastError("InternetReadFile");
-  return read;
+  // Each call into WinInet costs the same whatever its size, so what has
+  // come is taken in one piece and handed out in the caller's chunks.
+  if (taken_ == block_.size()) {
+    block_.resize(kBlockSize);
+    size_t read = 0;
+    if (!ReadAvailable(url_.get(), block_.data(), block_.size(), watch_->NextWaitMs(NowMs()),
+                       &read)) {
+      ThrowLastError("InternetReadFile");
+    }
+    block_.resize(read);
+    taken_ = 0;
+    if (!watch_->Arrived(NowMs(), read) && read != 0) {
+      throw HttpError("the server answers too slowly", ERROR_INTERNET_TIMEOUT);
+    }
+  }
+  const size_t count = std::min(n, block_.size() - taken_);
+  std::copy_n(block_.data() + taken_, count, buffer);
+  taken_ += count;
+  return count;
 }
 
 void WinInetHttpGet::Close() {
+  block_.clear();
+  taken_ = 0;
   url_.reset();
+  connection_.reset();
   session_.reset();
 }
 
@@ -77,18 +190,7 @@ int WinInetHttpGet::Status() const {
   return int(status);
 }
 
-int64_t WinInetHttpGet::ContentLength() const {
-  if (!url_) return -1;
-  wchar_t text[32] = {};
-  DWORD size = sizeof text;
-  if (!HttpQueryInfoW(url_.get(), HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return -1;
-  int64_t value = 0;
-  for (const wchar_t* p = text; *p; ++p) {
-    if (*p < L'0' || *p > L'9') return -1;
-    value = value * 10 + (*p - L'0');
-  }
-  return value;
-}
+int64_t WinInetHttpGet::ContentLength() const { return url_ ? QueryContentLength(url_.get()) : -1; }
 
 HttpGetFactory WinInetFactory() {
   Application* app = Application::Current();

@@ -39,6 +39,10 @@ InternetSession::InternetSession(TextView agent, DWORD_PTR context) : context_(c
   if (!handle_) ThrowLast();
 }
 
+void InternetSession::SetTimeouts(const TransferLimits& limits) {
+  zeva::SetTimeouts(handle_.get(), limits);
+}
+
 void InternetSession::EnableStatusCallback() {
   InternetSetStatusCallbackW(handle_.get(), &IgnoreStatus);
 }
@@ -68,8 +72,8 @@ void HttpRequest::AddHeadersIfNew(TextView headers) {
   }
 }
 
-void HttpRequest::Send() {
-  if (!HttpSendRequestW(handle_.get(), nullptr, 0, nullptr, 0)) ThrowLast();
+void HttpRequest::Send(const TransferLimits& limits) {
+  if (!SendRequest(handle_.get(), limits)) ThrowLast();
 }
 
 DWORD HttpRequest::StatusCode() {
@@ -81,10 +85,10 @@ DWORD HttpRequest::StatusCode() {
   return status;
 }
 
-DWORD HttpRequest::Read(void* buffer, DWORD size) {
-  DWORD read = 0;
-  if (!InternetReadFile(handle_.get(), buffer, size, &read)) ThrowLast();
-  return read;
+DWORD HttpRequest::Read(void* buffer, DWORD size, uint32_t wait_ms) {
+  size_t read = 0;
+  if (!ReadAvailable(handle_.get(), buffer, size, wait_ms, &read)) ThrowLast();
+  return DWORD(read);
 }
 
 }  // namespace zeva

@@ -39,6 +39,8 @@ class InternetSession {
   // InternetOpen with the system's preconfigured proxy settings.
   InternetSession(TextView agent, DWORD_PTR context);
   HINTERNET get() const { return handle_.get(); }
+  // The connect, send and receive timeouts of the limits.
+  void SetTimeouts(const TransferLimits& limits);
   // Status notifications go to a callback that does nothing.
   void EnableStatusCallback();
   void Close() { handle_.reset(); }
@@ -53,6 +55,8 @@ class HttpConnection {
   // No user name or password.
   HttpConnection(InternetSession& session, TextView host, INTERNET_PORT port, DWORD_PTR context);
   HINTERNET get() const { return handle_.get(); }
+  // The timeouts of the limits; its requests take them over.
+  void SetTimeouts(const TransferLimits& limits) { zeva::SetTimeouts(handle_.get(), limits); }
   void Close() { handle_.reset(); }
 
  private:
@@ -66,10 +70,16 @@ class HttpRequest {
               DWORD_PTR context);
   // HttpAddRequestHeaders with HTTP_ADDREQ_FLAG_ADD_IF_NEW.
   void AddHeadersIfNew(TextView headers);
-  void Send();
+  void SetTimeouts(const TransferLimits& limits) { zeva::SetTimeouts(handle_.get(), limits); }
+  // A silent server fails it with ERROR_INTERNET_TIMEOUT after the limits
+  // it was given.
+  void Send(const TransferLimits& limits);
   DWORD StatusCode();
-  // Up to `size` bytes of the body; 0 at its end.
-  DWORD Read(void* buffer, DWORD size);
+  // The announced length of the body, -1 when none was sent.
+  int64_t ContentLength() const { return QueryContentLength(handle_.get()); }
+  // Up to `size` bytes of the body, whatever has come after at most
+  // `wait_ms`; 0 at its end.
+  DWORD Read(void* buffer, DWORD size, uint32_t wait_ms);
   void Close() { handle_.reset(); }
 
  private:

@@ -6,6 +6,7 @@
 
 #include "framework/handle.h"
 #include "framework/inet_connection.h"
+#include "updater/sha256.h"
 
 namespace zeva {
 namespace {
@@ -67,11 +68,15 @@ void CInetFile::Run() {
     Download();
   } catch (const CInetFileException& e) {
     error_code_.store(e.code());
-  } catch (const InternetException&) {
-    error_code_.store(kJobInternet);
+  } catch (const InternetException& e) {
+    error_code_.store(e.code() == ERROR_INTERNET_TIMEOUT ? kJobTimedOut : kJobInternet);
+    if (e.code() == ERROR_INTERNET_TIMEOUT) error_text_ = JobErrorText(kJobTimedOut);
   } catch (...) {
     error_code_.store(kJobInternet);
   }
+  // Nothing resumes a download: what a failed or cancelled run wrote would
+  // only be mistaken for the file later.
+  if (kind == JOB_FILE && error_code_.load() != kJobOk) DeleteFileW(WinStr(DataPath()));
   PostDone();
 }
 
@@ -81,15 +86,20 @@ void CInetFile::Download() {
   std::optional<InternetSession> session;
   std::optional<HttpConnection> connection;
   std::optional<HttpRequest> request;
+  const TransferLimits limits = TransferLimitsInUse();
+  TransferWatch watch(limits, transfer_kind(), GetTickCount64());
   session.emplace(u"Patchkin - MFC App", kContext);
+  session->SetTimeouts(limits);
   CrackedUrl parts;
   if (!CrackUrl(url, &parts) || parts.scheme != INTERNET_SCHEME_HTTP) Fail(kJobBadUrl);
   if (status_notifications) session->EnableStatusCallback();
   connection.emplace(*session, parts.host, parts.port ? parts.port : INTERNET_DEFAULT_HTTP_PORT,
                      kContext);
+  connection->SetTimeouts(limits);
   request.emplace(*connection, u"GET", parts.object, INTERNET_FLAG_RELOAD, kContext);
+  request->SetTimeouts(limits);
   request->AddHeadersIfNew(u"Accept: */*\r\nUser-Agent: Patchkin_Dorsa\r\n");
-  request->Send();
+  request->Send(limits);
   if (request->StatusCode() != 200) Fail(kJobNotFound);
 
   const Text data_path = DataPath();
@@ -98,6 +108,8 @@ void CInetFile::Download() {
   if (!file) Fail(kJobLocalFile);
 
   received_.store(0);
+  const int64_t announced = request->ContentLength();
+  Sha256 digest;
   // The body arrives in chunks of at most kInetChunkSize bytes, each written
   // and reported on its own. They are cut from larger reads: every read costs
   // the internet layer the same whatever its size (under Wine about 70 µs),
@@ -106,8 +118,11 @@ void CInetFile::Download() {
   DWORD block_size = 0, block_used = 0;
   for (;;) {
     if (block_used == block_size) {
-      block_size = request->Read(block.data(), DWORD(block.size()));
+      block_size =
+          request->Read(block.data(), DWORD(block.size()), watch.NextWaitMs(GetTickCount64()));
       block_used = 0;
+      if (!watch.Arrived(GetTickCount64(), block_size) && block_size != 0) Fail(kJobTimedOut);
+      digest.Update(block.data(), block_size);
     }
     const DWORD n = std::min(kInetChunkSize, block_size - block_used);
     if (n == 0) break;
@@ -137,6 +152,15 @@ void CInetFile::Download() {
   }
   // A write-back failure at close is the disk's, too.
   if (!CloseHandle(file.Release()) && error_code_.load() == kJobOk) Fail(kJobWriteFailed);
+  if (error_code_.load() != kJobOk) return;
+  // A connection that closed early ends the body as a complete one would.
+  const uint32_t received = received_.load();
+  if (announced >= 0 && uint64_t(announced) != received) Fail(kJobCutShort);
+  if (kind == JOB_FILE && expected_length != 0 && expected_length != received) {
+    Fail(kJobWrongLength);
+  }
+  // Computed here as the bytes came, so a large file costs the window nothing.
+  if (!sha256.empty() && !DigestMatches(sha256, digest.FinishHex())) Fail(kJobBadDigest);
 }
 
 void CInetFileQueue::Append(std::unique_ptr<CInetFile> job) {

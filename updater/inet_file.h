@@ -1,7 +1,9 @@
 // CInetFile: one download job. Fetches one URL over HTTP into one local file
 // on a worker thread, posting WM_INETFILE_PROGRESS after every chunk written
-// and WM_INETFILE_DONE once at the end of every run. CInetFileQueue: the jobs
-// in the order they were made.
+// and WM_INETFILE_DONE once at the end of every run. A file job is good only
+// complete: as long as the server announced and the manifest says, with the
+// manifest's digest; a file job that ends otherwise leaves no ".update" file. CInetFileQueue: the
+// jobs in the order they were made.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/transfer_limits.h"
 #include "framework/thread_job.h"
 #include "updater/job_errors.h"
 
@@ -24,7 +27,8 @@ inline constexpr UINT WM_INETFILE_PROGRESS = WM_USER + 100;
 // wParam: kind << 16 | error code; lParam: the job.
 inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
 
-enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2 };
+// JOB_SIGNATURE fetches the manifest's signature (its URL + ".sig") after it.
+enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2, JOB_SIGNATURE = 3 };
 
 inline constexpr DWORD kInetChunkSize = 1024;
 // What one read of the internet layer asks for; cut into chunks.
@@ -83,6 +87,11 @@ class CInetFile : public CThreadJob {
   bool execute = false;
   Text execute_parameters;
   Text sha256;  // expected digest of the data, empty for none
+  // What the job may take: a server list or a manifest is small, a file may
+  // be large.
+  TransferKind transfer_kind() const {
+    return kind == JOB_FILE ? TransferKind::kBulk : TransferKind::kSmall;
+  }
 
  protected:
   void Run() override;

@@ -7,7 +7,6 @@
 #include "framework/process.h"
 #include "framework/process_list.h"
 #include "updater/log_text.h"
-#include "updater/sha256.h"
 
 namespace zeva {
 namespace {
@@ -29,14 +28,10 @@ bool InUse(DWORD error) {
 int64_t StopClient() { return TerminateFirstProcessNamed(u"ZEVA.exe"); }
 
 void CompleteFileJob(const CInetFile& job, const LogFunction& log) {
+  // The job has removed the ".update" file of a failed run; its length and
+  // digest were checked as it arrived.
   if (job.error_code() != kJobOk) {
     log(Format(log_text::kFileFailed, job.display_name, job.error_code()), job.error_code());
-    return;
-  }
-  // What came over plain HTTP is put in place, run or registered only when it
-  // is the file the manifest names.
-  if (!job.sha256.empty() && !DigestMatches(job.sha256, Sha256OfFile(job.DataPath()))) {
-    log(Format(log_text::kFileFailed, job.display_name, uint32_t{kJobBadDigest}), kJobBadDigest);
     return;
   }
   InstallFile(job, log);
@@ -53,10 +48,14 @@ void InstallFile(const CInetFile& job, const LogFunction& log) {
       log(Format(InUse(error) ? log_text::kDeleteFailed : log_text::kRenameFailed,
                  job.display_name),
           0);
+      // The next update fetches the file again; a stale copy beside the
+      // old one would only be mistaken for it.
+      DeleteFileW(WinStr(update));
       return;
     }
   } else if (!MoveFileExW(WinStr(update), WinStr(target), 0)) {
     log(Format(log_text::kRenameFailed, job.display_name), 0);
+    DeleteFileW(WinStr(update));
     return;
   }
   log(Format(log_text::kFileInstalled, job.display_name), 0);

@@ -17,8 +17,7 @@ using LogFunction = std::function<void(const Text& text, uint32_t code)>;
 // Terminates the first running "ZEVA.exe"; its process id, or -1.
 int64_t StopClient();
 
-// The completion of a file job: logs a failed download, checks the digest
-// when the manifest gave one, then installs.
+// The completion of a file job: logs a failed download, else installs.
 void CompleteFileJob(const CInetFile& job, const LogFunction& log);
 
 // Moves target + ".update" over the target in one step, logs, then starts

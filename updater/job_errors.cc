@@ -18,6 +18,9 @@ Text JobErrorText(uint32_t code) {
     case kJobWriteFailed: return u"로컬파일 쓰기 실패";
     case kJobBadDigest: return u"파일 검증 실패";
     case kJobNoThread: return u"작업 시작 실패";
+    case kJobCutShort: return u"파일 수신 중단. 기타 다른 서버에 연결하여 시도해 보십시오.";
+    case kJobWrongLength: return u"파일 길이 불일치";
+    case kJobTimedOut: return u"서버 응답 시간 초과. 기타 다른 서버에 연결하여 시도해 보십시오.";
     default: return JobInitialErrorText();
   }
 }

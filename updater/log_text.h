@@ -1,5 +1,6 @@
 // The texts of the updater's log lines, exactly as the users know them. The
-// colons after "연결중... ", "할당 성공", "%s" and "업데이트..." are full-width.
+// colons after "연결중... ", "할당 성공", "%s", "업데이트..." and "실패" are
+// full-width.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,10 @@ inline constexpr char16_t kDeleteFailed[] = u"파일삭제 실패 [%s]";
 inline constexpr char16_t kRenameFailed[] = u"파일 이름변경 실패 [%s]";
 inline constexpr char16_t kFileInstalled[] = u"파일 다운로드 성공 [%s]";
 inline constexpr char16_t kUpdateDone[] = u"업데이트 완성.";
+// Lines of our own for what the updater refuses.
+inline constexpr char16_t kSignatureRefused[] = u"업데이트 목록 서명 확인 실패：%s";
+inline constexpr char16_t kPathRefused[] = u"허용되지 않는 파일 경로 [%s]";
+inline constexpr char16_t kNoDigestRefused[] = u"파일 검증값 없음 [%s]";
 
 }  // namespace zeva::log_text
 

@@ -2,13 +2,19 @@
 
 #include <commctrl.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "base/codepage.h"
 #include "base/file.h"
 #include "framework/message_box.h"
 #include "framework/resources.h"
 #include "resources/patchkin_ids.h"
+#include "updater/entry_path.h"
 #include "updater/install.h"
 #include "updater/log_text.h"
+#include "updater/manifest_signature.h"
 #include "updater/win_installed_files.h"
 
 namespace zeva {
@@ -41,6 +47,7 @@ CPatchkinDlg::~CPatchkinDlg() {
   // chunk and waited for, then the lists.
   if (IsWindow()) KillTimer(kSchedulerTimer);
   queue_.Destroy();
+  if (!unverified_manifest_.empty()) DeleteFileW(WinStr(unverified_manifest_));
   files_.Clear();
   servers_.Destroy();
   frame_.Detach();
@@ -213,6 +220,9 @@ LRESULT CPatchkinDlg::OnDone(WPARAM wparam, LPARAM lparam) {
     case JOB_MANIFEST:
       CompleteManifest(*job);
       break;
+    case JOB_SIGNATURE:
+      CompleteSignature(*job);
+      break;
     case JOB_FILE:
       CompleteFileJob(*job, [this](const Text& text, uint32_t code) { Log(text, code); });
       break;
@@ -255,33 +265,75 @@ void CPatchkinDlg::CompleteManifest(CInetFile& job) {
     return;
   }
   Log(Format(log_text::kManifestReceived, job.server_name));
-  if (files_.LoadManifest(job.local_path, CreateXmlDomDocument)) {
-    WinInstalledFiles installed;
-    file_count_ = files_.SelectUpdates(installed);
-    total_length_ = files_.TotalLength();
-    if (file_count_ == 0) {
-      Log(log_text::kUpToDate);
-    } else {
-      Log(Format(log_text::kFilesToUpdate, file_count_, total_length_ / 1024));
-    }
-    while (std::unique_ptr<CUpdateFile> entry = files_.TakeFirst()) {
-      auto file_job = NewJob(JOB_FILE);
-      file_job->url = entry->url;
-      file_job->server_name = job.server_name;
-      file_job->local_path = entry->target_path;
-      file_job->display_name = entry->file_name;
-      file_job->expected_length = static_cast<uint32_t>(entry->length);
-      file_job->register_file = entry->register_file;
-      file_job->zip_file = entry->zip_file;
-      file_job->force_overwrite = entry->force_overwrite;
-      file_job->execute = entry->execute;
-      file_job->execute_parameters = entry->execute_parameters;
-      file_job->sha256 = entry->sha256;
-      SetBusy(true);
-      queue_.Append(std::move(file_job));
-    }
-  }
+  // Nothing of the manifest is read before its signature is checked.
+  if (!unverified_manifest_.empty()) DeleteFileW(WinStr(unverified_manifest_));
+  unverified_manifest_ = job.local_path;
+  auto signature_job = NewJob(JOB_SIGNATURE);
+  signature_job->url = job.url + u".sig";
+  signature_job->server_name = job.server_name;
+  signature_job->local_path = NewTempFile();
+  SetBusy(true);
+  queue_.Append(std::move(signature_job));
+}
+
+void CPatchkinDlg::CompleteSignature(CInetFile& job) {
+  const Text manifest_path = std::exchange(unverified_manifest_, Text());
+  const std::optional<std::string> manifest = ReadFileBytes(manifest_path);
+  const std::optional<std::string> signature =
+      job.error_code() == kJobOk ? ReadFileBytes(job.local_path) : std::nullopt;
   DeleteFileW(WinStr(job.local_path));
+  // The server list, the manifest and the files all come over plain HTTP:
+  // only the signature shows that the service made this manifest.
+  if (!manifest || !signature ||
+      !VerifyManifestSignature(*manifest, *signature, BuiltInUpdateKey())) {
+    Log(Format(log_text::kSignatureRefused, job.server_name),
+        job.error_code() != kJobOk ? job.error_code() : uint32_t{kBadSignature});
+  } else {
+    QueueFileJobs(manifest_path, job.server_name);
+  }
+  DeleteFileW(WinStr(manifest_path));
+}
+
+void CPatchkinDlg::QueueFileJobs(const Text& manifest_path, const Text& server_name) {
+  if (!files_.LoadManifest(manifest_path, CreateXmlDomDocument)) return;
+  // Before the decision, which already creates the folders of a new file.
+  files_.RemoveIf([this](const CUpdateFile& entry) {
+    switch (CheckEntry(entry, files_.directories())) {
+      case EntryRefusal::kPath:
+        Log(Format(log_text::kPathRefused, entry.file_name), kEntryRefused);
+        return true;
+      case EntryRefusal::kNoDigest:
+        Log(Format(log_text::kNoDigestRefused, entry.file_name), kEntryRefused);
+        return true;
+      case EntryRefusal::kNone:
+        break;
+    }
+    return false;
+  });
+  WinInstalledFiles installed;
+  file_count_ = files_.SelectUpdates(installed);
+  total_length_ = files_.TotalLength();
+  if (file_count_ == 0) {
+    Log(log_text::kUpToDate);
+  } else {
+    Log(Format(log_text::kFilesToUpdate, file_count_, total_length_ / 1024));
+  }
+  while (std::unique_ptr<CUpdateFile> entry = files_.TakeFirst()) {
+    auto file_job = NewJob(JOB_FILE);
+    file_job->url = entry->url;
+    file_job->server_name = server_name;
+    file_job->local_path = entry->target_path;
+    file_job->display_name = entry->file_name;
+    file_job->expected_length = static_cast<uint32_t>(entry->length);
+    file_job->register_file = entry->register_file;
+    file_job->zip_file = entry->zip_file;
+    file_job->force_overwrite = entry->force_overwrite;
+    file_job->execute = entry->execute;
+    file_job->execute_parameters = entry->execute_parameters;
+    file_job->sha256 = entry->sha256;
+    SetBusy(true);
+    queue_.Append(std::move(file_job));
+  }
 }
 
 void CPatchkinDlg::EndOfJob(CInetFile* job) {

@@ -68,6 +68,8 @@ class CPatchkinDlg : public Dialog {
   void FetchServerList();
   void ReadServerList(CInetFile& job);
   void CompleteManifest(CInetFile& job);
+  void CompleteSignature(CInetFile& job);
+  void QueueFileJobs(const Text& manifest_path, const Text& server_name);
   void EndOfJob(CInetFile* job);
   void SetBusy(bool busy);
   void ResetBars();
@@ -91,6 +93,9 @@ class CPatchkinDlg : public Dialog {
   // What the bars show, so that only a change is sent to them.
   int current_percent_ = 0;
   int total_percent_ = 0;
+
+  // The manifest downloaded and waiting for its signature.
+  Text unverified_manifest_;
 
   CServerList servers_;
   CUpdateFileList files_;

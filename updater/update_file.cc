@@ -190,6 +190,11 @@ bool CUpdateFileList::LoadManifest(
   return true;
 }
 
+void CUpdateFileList::RemoveIf(const std::function<bool(const CUpdateFile&)>& remove) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::erase_if(entries_, [&](const std::unique_ptr<CUpdateFile>& e) { return remove(*e); });
+}
+
 uint32_t CUpdateFileList::SelectUpdates(InstalledFiles& files) {
   std::lock_guard<std::mutex> hold(lock_);
   std::erase_if(entries_, [&](const std::unique_ptr<CUpdateFile>& e) {

@@ -119,6 +119,8 @@ class CUpdateFileList {
   // Clears the list and reads the manifest; see the rules in the .cc.
   bool LoadManifest(TextView path,
                     const std::function<std::unique_ptr<XmlDomDocument>()>& create_reader);
+  // Removes (and deletes) every entry for which `remove` answers true.
+  void RemoveIf(const std::function<bool(const CUpdateFile&)>& remove);
   // Keeps the entries that need an update; their number.
   uint32_t SelectUpdates(InstalledFiles& files);
   // Low 32 bits of the lengths of the entries that need an update, summed

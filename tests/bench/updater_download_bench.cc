@@ -22,6 +22,7 @@
 #include "tests/win/updater_job_support.h"
 #include "updater/inet_file.h"
 #include "updater/patchkin_dlg.h"
+#include "updater/sha256.h"
 
 namespace zeva {
 namespace {
@@ -102,7 +103,8 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
   fs::path program(std::wstring(WinView(ProgramDirectory())));
   std::ofstream(fs::path(dir_) / L"updates" / L"manifest.xml")
       << "<m><File><FileName>big.bin</FileName><Length>" << kSize << "</Length><URL>" << url_
-      << "/updates/big.bin</URL></File></m>";
+      << "/updates/big.bin</URL><Sha256>" << Sha256Hex(std::string(kSize, 'd'))
+      << "</Sha256></File></m>";
   std::ofstream(fs::path(dir_) / L"updates" / L"serverlist.txt")
       << "Bench|" << url_ << "/updates/manifest.xml\n";
   CPatchkinDlg dialog(PatchkinSettings{ProgramDirectory(),

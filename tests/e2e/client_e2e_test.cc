@@ -2,11 +2,15 @@
 // temporary folder for a demo service of the test's own, the client started
 // there and worked through the driver as a user would; the service's request
 // log and the screen are checked afterwards.
-#include <gtest/gtest.h>
+#include <winsock2.h>
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "client/text_cipher.h"
 #include "tests/e2e/driver/client_driver.h"
 #include "tests/win/demo_service_fixture.h"
+#include "tests/win/local_http_server.h"
 
 namespace zeva {
 namespace {
@@ -307,6 +312,90 @@ TEST_F(ClientE2E, HeartbeatGoesOutWhenTheTimerFires) {
   const size_t query = log.find("uuid=", pulse);
   ASSERT_NE(query, std::string::npos);
   EXPECT_NE(log[query + 5], '&') << "the heartbeat carries the session";
+}
+
+// The longest a window took to answer a message, sent one after another
+// for `ms`.
+DWORD LongestUnanswered(HWND window, DWORD ms) {
+  DWORD longest = 0;
+  for (const ULONGLONG end = ::GetTickCount64() + ms; ::GetTickCount64() < end;) {
+    const ULONGLONG sent = ::GetTickCount64();
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+    longest = std::max(longest, DWORD(::GetTickCount64() - sent));
+    ::Sleep(50);
+  }
+  return longest;
+}
+
+// A service that accepts the connection and never answers: the client's
+// requests end at their limits, its window comes up and answers, the
+// catalogue of the earlier run is kept.
+class SilentServiceE2E : public ClientE2E {
+ protected:
+  void PointAtSilentService() {
+    testing::HttpAnswer silent{200, "<Result>1</Result>"};
+    silent.silent_ms = 600000;
+    for (const char* path : {"/tv/auth.action", "/tv/program.action", "/tv/pulse.action"}) {
+      silent_.Route(path, silent);
+    }
+    silent_.Start();
+    WriteConfigValue(
+        ProgramDirectory(), kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(silent_.port()) + "/tv")),
+        kConfigFile);
+    std::ofstream(fs::path(program_) / L"tvchannel.xml", std::ios::binary)
+        << "<tv><groups><group name=\"earlier\"><channel id=\"1\"><name>kept</name><vip>0</vip>"
+           "</channel></group></groups></tv>";
+  }
+  void TearDown() override {
+    ClientE2E::TearDown();
+    silent_.Stop();
+  }
+  testing::LocalHttpServer silent_;
+};
+
+TEST_F(SilentServiceE2E, WithTheShippedLimitsTheWindowComesUpAndAnswers) {
+  PointAtSilentService();
+  const ULONGLONG start = ::GetTickCount64();
+  const PROCESS_INFORMATION p = Start();
+  HWND main = WaitForMainWindow(p.dwProcessId, 90000);
+  ASSERT_NE(main, nullptr);
+  const ULONGLONG to_window = ::GetTickCount64() - start;
+  // While it initialises, authorization and catalogue wait 20 s each (the
+  // receive limit) for an answer that never comes.
+  const DWORD initialising = LongestUnanswered(main, 1);
+  EXPECT_LT(initialising, 50000u);
+  const DWORD longest = LongestUnanswered(main, 5000);
+  EXPECT_LT(longest, 2000u);
+  EXPECT_TRUE(WaitFor([&] { return ItemCount(main) >= 1; }, 20000)) << "the earlier catalogue";
+  std::printf(
+      "silent service, shipped limits: main window after %llu ms, its initialisation "
+      "unanswered for %lu ms, then unanswered at most %lu ms\n",
+      to_window, initialising, longest);
+}
+
+TEST_F(SilentServiceE2E, TheHeartbeatHoldsTheWindowNoLongerThanItsLimit) {
+  PointAtSilentService();
+  const ULONGLONG start = ::GetTickCount64();
+  const PROCESS_INFORMATION p =
+      Start(ZEVA_TESTHOOKS_EXE_PATH,
+            std::wstring(L"ZEVA_TEST_TRANSFER_LIMITS_MS=2000,2000,1500,3000,3000,1024") + L'\0' +
+                L"ZEVA_TEST_HEARTBEAT_MS=2000");
+  HWND main = WaitForMainWindow(p.dwProcessId, 30000);
+  ASSERT_NE(main, nullptr);
+  const ULONGLONG to_window = ::GetTickCount64() - start;
+  EXPECT_LT(to_window, 15000u);
+  EXPECT_LT(LongestUnanswered(main, 1), 12000u);  // authorization and catalogue, 1.5 s and up
+  // Heartbeats go out every 2 s and each waits 1.5 s for its answer.
+  const DWORD longest = LongestUnanswered(main, 10000);
+  EXPECT_GE(longest, 1000u) << "no heartbeat waited";
+  // Wine sends a request once more when its connection stayed silent.
+  EXPECT_LT(longest, 4500u);
+  std::printf(
+      "silent service, test limits: main window after %llu ms, then unanswered at most "
+      "%lu ms\n",
+      to_window, longest);
 }
 
 }  // namespace

@@ -494,13 +494,15 @@ TEST_F(UpdaterE2e, TheRunningUpdaterCannotReplaceItself) {
   EXPECT_NE(std::find(log.begin(), log.end(), L"파일삭제 실패 [Patchkin.exe]"), log.end())
       << Lines(log);
   EXPECT_EQ(FileVersion(program_ / L"Patchkin.exe"), L"1.5.0.2");
-  EXPECT_TRUE(fs::exists(program_ / L"Patchkin.exe.update"));
+  EXPECT_FALSE(fs::exists(program_ / L"Patchkin.exe.update"));  // fetched anew next time
 }
 
 TEST_F(UpdaterE2e, AFileThatIsNotTheOneTheManifestNamesIsNotInstalled) {
   ASSERT_NO_FATAL_FAILURE(BuildManifest());
-  // Changed on the server after the manifest was made: its digest no longer fits.
-  Write(release_ / L"config.ini", "[ZEVA]\r\nHomePage=http://evil\r\n");
+  // Changed on the server after the manifest was made, at the same length:
+  // its digest no longer fits.
+  Write(release_ / L"config.ini", "[ZEVA]\r\nUpdateServerListURL=" + url_ +
+                                      "/updates/serverlist.txt\r\nHomePage=http://bad\r\n");
   const std::string config = Read(program_ / L"config.ini");
   ASSERT_NO_FATAL_FAILURE(StartPatchkin(Widen(url_) + L"/updates/serverlist.txt auto"));
   ASSERT_TRUE(WaitForLine(L"업데이트 완성.", 60000));
@@ -508,6 +510,7 @@ TEST_F(UpdaterE2e, AFileThatIsNotTheOneTheManifestNamesIsNotInstalled) {
   EXPECT_NE(std::find(log.begin(), log.end(), L"파일 다운로드 실패 [config.ini], 오류 코드 [11]"),
             log.end());
   EXPECT_EQ(Read(program_ / L"config.ini"), config);
+  EXPECT_FALSE(fs::exists(program_ / L"config.ini.update"));
   EXPECT_EQ(FileVersion(program_ / L"ZEVA.exe"), L"1.5.0.10");  // the others went on
 }
 
@@ -524,8 +527,7 @@ TEST_F(UpdaterE2e, ClosingTheWindowDuringALargeDownloadStopsIt) {
   Shot("updater-downloading");
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(patchkin_.EndsWithin(60000)) << "the updater did not end";
-  const auto partial = fs::file_size(program_ / L"big.bin.update");
-  EXPECT_LT(partial, kSize);
+  EXPECT_FALSE(fs::exists(program_ / L"big.bin.update"));  // no half file stays
   EXPECT_FALSE(fs::exists(program_ / L"big.bin"));
 }
 

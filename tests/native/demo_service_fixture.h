@@ -29,11 +29,17 @@ class DemoServiceTest : public ::testing::Test {
     service_.reset();
   }
 
+  // A control target with the service's token; other targets as they are.
+  std::string WithToken(const std::string& target) const {
+    if (target.rfind("/control/", 0) != 0) return target;
+    return target + (target.find('?') == std::string::npos ? "?" : "&") +
+           "token=" + service_->control_token();
+  }
   // A GET on a new connection; fails the test when no answer came.
   httplib::Result Get(const std::string& target) {
     httplib::Client client("127.0.0.1", service_->port());
     client.set_read_timeout(10, 0);
-    return client.Get(target.c_str());
+    return client.Get(WithToken(target).c_str());
   }
   std::string Body(const std::string& target) {
     auto res = Get(target);
@@ -47,7 +53,7 @@ class DemoServiceTest : public ::testing::Test {
   }
   httplib::Result Post(const std::string& target, const std::string& body) {
     httplib::Client client("127.0.0.1", service_->port());
-    return client.Post(target.c_str(), body, "application/octet-stream");
+    return client.Post(WithToken(target).c_str(), body, "application/octet-stream");
   }
 
   // A fresh anonymous session.

@@ -21,6 +21,7 @@
 #include "base/file.h"
 #include "client/channel_catalogue.h"
 #include "tests/native/demo_service_fixture.h"
+#include "updater/manifest_signature.h"
 
 namespace zeva::testing {
 namespace {
@@ -145,6 +146,28 @@ TEST_F(DemoServiceUpdatesTest, OffersItselfAsUpdateServerUntilTheFolderHasAList)
             Utf8ToUtf16("ZEVA 데모 서버|" + service_->url() + "/updates/manifest.xml\r\n"));
   std::ofstream(updates_.path() / "serverlist.txt") << "A|http://a/manifest.xml\n";
   EXPECT_EQ(Body("/updates/serverlist.txt"), "A|http://a/manifest.xml\n");
+}
+
+// The updater built with the default setting takes what the demo service
+// signs: the demo key's two halves belong together.
+TEST_F(DemoServiceUpdatesTest, SignsWhatItServesWithTheDemoKeyUnlessASignatureIsThere) {
+  const std::string manifest = "<m><File><FileName>a.bmp</FileName></File></m>";
+  std::ofstream(updates_.path() / "manifest.xml", std::ios::binary) << manifest;
+  const std::string made = Body("/updates/manifest.xml.sig");
+  ASSERT_EQ(made.size(), 64u);
+  EXPECT_TRUE(VerifyManifestSignature(manifest, made, BuiltInUpdateKey()));
+  EXPECT_FALSE(VerifyManifestSignature(manifest + " ", made, BuiltInUpdateKey()));
+
+  // A scripted answer's signature is made from the body last served for it.
+  ASSERT_EQ(Post("/control/script?action=scripted.xml", "<scripted/>")->status, 200);
+  EXPECT_EQ(Body("/rel/scripted.xml"), "<scripted/>");
+  EXPECT_TRUE(
+      VerifyManifestSignature("<scripted/>", Body("/rel/scripted.xml.sig"), BuiltInUpdateKey()));
+
+  // A signature file of the folder is served as it stands, wrong or not.
+  std::ofstream(updates_.path() / "manifest.xml.sig", std::ios::binary) << "not a signature";
+  EXPECT_EQ(Body("/updates/manifest.xml.sig"), "not a signature");
+  EXPECT_EQ(Status("/updates/missing.xml.sig"), 404);
 }
 
 struct Decoded {
@@ -343,6 +366,38 @@ TEST_F(DemoServiceControlTest, RequestLogHasOneJsonLinePerRequest) {
   EXPECT_NE(lines[1].find("\"path\":\"/web/home.html\",\"query\":\"\""), std::string::npos);
   ASSERT_EQ(Status("/control/reset"), 200);
   EXPECT_EQ(Body("/control/log"), "");
+}
+
+TEST_F(DemoServiceControlTest, AnswersOnlyWithItsToken) {
+  const std::string& token = service_->control_token();
+  ASSERT_EQ(token.size(), 32u);
+  std::string written;
+  std::ifstream(data_.path() / "control-token") >> written;
+  EXPECT_EQ(written, token);
+  httplib::Client client("127.0.0.1", service_->port());
+  struct Case {
+    std::string target;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"/control/script?action=pulse.action&body=forged", {}, 403},
+      {"/control/script?action=pulse.action&body=forged&token=" + std::string(32, '0'), {}, 403},
+      {"/control/shutdown?token=", {}, 403},
+      {"/control/shutdown", {{"X-Control-Token", "wrong"}}, 403},
+      {"/control/log", {{"X-Control-Token", token}}, 200},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Get(c.target.c_str(), c.headers);
+    ASSERT_TRUE(res) << c.target;
+    EXPECT_EQ(res->status, c.status) << c.target;
+    auto posted = client.Post(c.target.c_str(), c.headers, "", "text/plain");
+    ASSERT_TRUE(posted) << c.target;
+    EXPECT_EQ(posted->status, c.status) << c.target;
+  }
+  // Nothing forged was queued, and the service runs on.
+  EXPECT_EQ(Body("/tv/pulse.action?uuid=x&tmp=1").find("forged"), std::string::npos);
+  EXPECT_FALSE(service_->StopRequested());
 }
 
 // The exit status of the child, or -1 after killing it when it has not

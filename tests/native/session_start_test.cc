@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -142,9 +143,13 @@ TEST_F(SessionStartTest, AuthorizationWithoutServerUrlHasNoAddress) {
 
 TEST_F(SessionStartTest, CatalogueIsStoredByteForByte) {
   session_.session_id = u"abc";
-  std::string body;
-  for (int i = 0; i < 3000; ++i) body += char(1 + i % 250);  // no zero byte, all 1..250
-  body += "한글";
+  // A document whose text holds every byte value XML text may hold.
+  std::string body = "<tv><groups><group name=\"한글\">\t\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    const char c = char(32 + i % 219);
+    body += c == '<' || c == '&' ? ' ' : c;
+  }
+  body += "</group></groups></tv>";
   script_.body = body;
   EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_)));
   EXPECT_EQ(Catalogue(), body);
@@ -154,12 +159,12 @@ TEST_F(SessionStartTest, CatalogueIsStoredByteForByte) {
 }
 
 TEST_F(SessionStartTest, ZeroByteDropsTheRestOfItsChunkOnly) {
-  std::string body(2500, 'a');
+  std::string body = "<x>" + std::string(2500 - 7, 'a') + "</x>";
   body[100] = '\0';
   body[1023] = 'B';  // first byte of the second chunk of 1023
   script_.body = body;
   EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_)));
-  EXPECT_EQ(Catalogue(), std::string(100, 'a') + "B" + std::string(2500 - 1024, 'a'));
+  EXPECT_EQ(Catalogue(), body.substr(0, 100) + body.substr(1023));
 }
 
 // An exchange that ends early without an error, as a connection closed
@@ -183,11 +188,15 @@ TEST_F(SessionStartTest, OnlyACompleteAnswerWithStatus200ReplacesTheCatalogue) {
       {"connection broken", 200, true, false, true},
       {"shorter than announced", 200, false, true, true},
       {"no response object", 200, false, false, false},
+      {"no document", 200, false, false, true},
   };
   for (const Case& c : cases) {
     PutEarlierCatalogue();
     script_ = HttpScript{};
-    script_.body = "<html>half a catalogue</html>";
+    // A catalogue the reader would take, but for the case's fault.
+    script_.body = c.status == 200 && !c.fails_after_body && !c.short_body && c.opens
+                       ? "<tv><groups><group name=\"cut here"
+                       : "<tv><groups/></tv>";
     script_.status = c.status;
     script_.fails_after_body = c.fails_after_body;
     script_.opens = c.opens;
@@ -199,6 +208,34 @@ TEST_F(SessionStartTest, OnlyACompleteAnswerWithStatus200ReplacesTheCatalogue) {
     EXPECT_EQ(Catalogue(), "earlier") << c.what;
     EXPECT_EQ(Files(), (std::set<std::string>{"config.ini", "tvchannel.xml"})) << c.what;
   }
+}
+
+// An answer that never ends, announced with no length.
+class EndlessHttp : public ScriptedHttp {
+ public:
+  using ScriptedHttp::ScriptedHttp;
+  size_t Read(char* buffer, size_t n) override {
+    std::memset(buffer, 'a', n);
+    if (first_) std::memcpy(buffer, "<x>", 3);
+    first_ = false;
+    read_ += n;
+    return n;
+  }
+  int64_t ContentLength() const override { return -1; }
+  static inline uint64_t read_ = 0;
+
+ private:
+  bool first_ = true;
+};
+
+TEST_F(SessionStartTest, AnAnswerOverTheCapIsRefusedAndLeavesNoFileBehind) {
+  PutEarlierCatalogue();
+  HttpGetFactory factory = [this] { return std::make_unique<EndlessHttp>(&script_); };
+  EXPECT_FALSE(DownloadChannelList(session_, factory));
+  EXPECT_EQ(Catalogue(), "earlier");
+  EXPECT_EQ(Files(), (std::set<std::string>{"config.ini", "tvchannel.xml"}));
+  EXPECT_GT(EndlessHttp::read_, kMaxCatalogueBytes);
+  EXPECT_LT(EndlessHttp::read_, kMaxCatalogueBytes + 2048);  // stopped at the cap
 }
 
 TEST_F(SessionStartTest, EmptyAnswerEmptiesTheCatalogue) {

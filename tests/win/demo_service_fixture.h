@@ -72,7 +72,16 @@ class DemoServiceFixture : public ::testing::Test {
       if (port == 0) Sleep(20);
     }
     ASSERT_GT(port, 0) << "the service did not start";
+    // Written before the port file.
+    std::ifstream(std::filesystem::path(dir_ + L"\\control-token")) >> token_;
+    ASSERT_FALSE(token_.empty()) << "no control token beside the port file";
     url_ = "http://127.0.0.1:" + std::to_string(port);
+  }
+
+  // A control target with the service's token; other targets as they are.
+  std::string WithToken(const std::string& target) const {
+    if (target.rfind("/control/", 0) != 0) return target;
+    return target + (target.find('?') == std::string::npos ? "?" : "&") + "token=" + token_;
   }
 
   void TearDown() override {
@@ -96,7 +105,7 @@ class DemoServiceFixture : public ::testing::Test {
     WinInetHttpGet http(u"ZEVA-test");
     std::string body;
     try {
-      if (!http.Open(AsciiToText(url_ + target))) return body;
+      if (!http.Open(AsciiToText(url_ + WithToken(target)))) return body;
       if (status) *status = http.Status();
       char buffer[1024];
       for (size_t n; (n = http.Read(buffer, sizeof buffer)) != 0;) body.append(buffer, n);
@@ -108,8 +117,8 @@ class DemoServiceFixture : public ::testing::Test {
   // Queues the next answer for paths ending in /`action`: POSTs the body as
   // it is (zero bytes included) with the options as query ("status=404").
   bool Script(const std::string& action, const std::string& body, const std::string& options = "") {
-    const std::wstring object =
-        Widen("/control/script?action=" + action + (options.empty() ? "" : "&" + options));
+    const std::wstring object = Widen(
+        WithToken("/control/script?action=" + action + (options.empty() ? "" : "&" + options)));
     HINTERNET session = InternetOpenW(L"ZEVA-test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     HINTERNET connection = session ? InternetConnectW(session, L"127.0.0.1", INTERNET_PORT(Port()),
                                                       nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0)
@@ -144,6 +153,7 @@ class DemoServiceFixture : public ::testing::Test {
   }
 
   std::string url_;  // http://127.0.0.1:PORT
+  std::string token_;  // of the control
   std::string unix_dir_;
   std::wstring dir_;
   HANDLE lease_ = INVALID_HANDLE_VALUE;

@@ -236,11 +236,14 @@ class InstallerTest : public ::testing::Test {
     return Utf16ToUtf8(ReadConfigValue(FromWin(dir_), kConfigSection, key, kConfigFile));
   }
 
+  // A control target carries the service's token (installer_test.sh hands it on).
   std::string Fetch(const std::string& target) {
     WinInetHttpGet http(u"ZEVA-test");
     std::string body;
+    const std::string token =
+        target.rfind("/control/", 0) == 0 ? "?token=" + Utf8(Env("ZEVA_CONTROL_TOKEN")) : "";
     try {
-      if (!http.Open(AsciiToText(url_ + target))) return body;
+      if (!http.Open(AsciiToText(url_ + target + token))) return body;
       char buffer[4096];
       for (size_t n; (n = http.Read(buffer, sizeof buffer)) != 0;) body.append(buffer, n);
     } catch (const HttpError&) {

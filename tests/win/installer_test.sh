@@ -36,12 +36,14 @@ url=http://127.0.0.1:$(cat "$work/port")
 "$root/scripts/demo-service-ini" "$url" >"$work/this.ini"
 next_home=$url/web/site.html
 sed "s|^HomePage=.*|HomePage=$next_home|" "$work/this.ini" >"$work/next.ini"
-"$root/scripts/dist" "$work/this.ini" "$work/this" >/dev/null
-"$root/scripts/dist" "$work/next.ini" "$work/next" >/dev/null
+"$root/scripts/dist" --demo "$work/this.ini" "$work/this" >/dev/null
+"$root/scripts/dist" --demo "$work/next.ini" "$work/next" >/dev/null
 
 windows() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p "$work/installs"
 export ZEVA_SERVICE_URL=$url
+ZEVA_CONTROL_TOKEN=$(cat "$work/control-token")
+export ZEVA_CONTROL_TOKEN
 export ZEVA_NEXT_HOME=$next_home
 ZEVA_SETUP=$(windows "$(ls "$work"/this/ZEVA-*-setup.exe)")
 ZEVA_SETUP_NEXT=$(windows "$(ls "$work"/next/ZEVA-*-setup.exe)")

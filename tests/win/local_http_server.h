@@ -1,8 +1,11 @@
 // A small real HTTP/1.1 server on 127.0.0.1 inside the test process (Windows
 // Sockets, a thread for each connection), for the tests that need no demo
-// service. Each route answers with a fixed status and body; a route can
-// announce more bytes than it sends and then drop the connection, or never
-// answer at all. A folder can be served under a prefix, file by file.
+// service or a fault it cannot make. Each route answers with a fixed status
+// and body; a route can announce more bytes than it sends and then drop the
+// connection, send no length at all, hold the connection without a word,
+// trickle its body, or send a large body it never holds in memory. A folder
+// can be served under a prefix, file by file, and the server answers as a
+// proxy too (an absolute address in the request line).
 #pragma once
 
 #include <winsock2.h>
@@ -25,9 +28,12 @@ struct HttpAnswer {
   int status = 200;
   std::string body;
   std::string content_type = "text/plain";
-  long long announce = -1;                // Content-Length sent; -1: the body's size; -2: none
+  long long announce = -1;  // Content-Length sent; -1: the body's size
   size_t drop_after = std::string::npos;  // close after this many body bytes
-  bool silent = false;                    // accept, read the request, never answer (until Stop)
+  bool send_length = true;                // false: no Content-Length, the close ends it
+  int silent_ms = 0;                      // accepts, reads the request, then says nothing this long
+  int trickle_ms = 0;                     // one body byte every this many milliseconds
+  size_t filler = 0;                      // this many 'a' after the body, sent as they go
 };
 
 struct SeenRequest {
@@ -171,23 +177,44 @@ class LocalHttpServer {
         answer.content_type = "text/html";
       }
     }
-    if (answer.silent) {
-      while (!stopping_) Sleep(20);
+    if (answer.silent_ms > 0 && !Wait(answer.silent_ms)) return;
+    const long long length =
+        answer.announce >= 0 ? answer.announce : (long long)(answer.body.size() + answer.filler);
+    std::string out = "HTTP/1.1 " + std::to_string(answer.status) +
+                      (answer.status == 200 ? " OK" : " Error") +
+                      "\r\nContent-Type: " + answer.content_type +
+                      (answer.send_length ? "\r\nContent-Length: " + std::to_string(length) : "") +
+                      "\r\nConnection: close\r\n\r\n";
+    if (answer.trickle_ms > 0) {
+      send(client, out.data(), int(out.size()), 0);
+      for (const char c : answer.body) {
+        if (!Wait(answer.trickle_ms) || send(client, &c, 1, 0) != 1) return;
+      }
       return;
     }
-    const long long length = answer.announce >= 0 ? answer.announce : (long long)answer.body.size();
-    std::string out =
-        "HTTP/1.1 " + std::to_string(answer.status) + (answer.status == 200 ? " OK" : " Error") +
-        "\r\nContent-Type: " + answer.content_type +
-        (answer.announce == -2 ? "" : "\r\nContent-Length: " + std::to_string(length)) +
-        "\r\nConnection: close\r\n\r\n";
     out += answer.body.substr(0, answer.drop_after);
-    for (size_t sent = 0; sent < out.size() && !stopping_;) {
+    for (size_t sent = 0; sent < out.size();) {
+      if (stopping_) return;
       const int n =
           send(client, out.data() + sent, int(std::min<size_t>(out.size() - sent, 65536)), 0);
-      if (n <= 0) break;
+      if (n <= 0) return;
       sent += size_t(n);
     }
+    const std::string slice(64 * 1024, 'a');
+    for (size_t left = answer.filler; left > 0 && !stopping_;) {
+      const int n = int(std::min(left, slice.size()));
+      if (send(client, slice.data(), n, 0) != n) return;
+      left -= size_t(n);
+    }
+  }
+
+  // Sleeps `ms` unless the server stops meanwhile; false then.
+  bool Wait(int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (stopping_) return false;
+      Sleep(20);
+    }
+    return !stopping_;
   }
 
   std::mutex mutex_;

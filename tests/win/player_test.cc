@@ -58,14 +58,14 @@ class PlayerTest : public ::testing::Test {
   void SetUp() override {
     server_.ServeFolder("/media/", MediaFolder());
     HttpAnswer silent;
-    silent.silent = true;
+    silent.silent_ms = 600000;
     server_.Route("/silent.m3u8", silent);
     // Half of a live-like stream (no length announced), then the connection
     // drops: every time it is asked for.
     HttpAnswer cut;
     cut.body = ReadMedia("hd.ts");
     cut.content_type = "video/mp2t";
-    cut.announce = -2;
+    cut.send_length = false;
     cut.drop_after = cut.body.size() / 2;
     server_.Route("/cut.ts", cut);
     server_.Start();

@@ -1,6 +1,7 @@
 // AuthorizeSession and DownloadChannelList through WinInet against a running
 // zeva-demo-service: the real exchange, chunking as WinInet delivers it, and
-// the catalogue file on disk.
+// the catalogue file on disk; against a server of the test's own, a silent,
+// trickling, cut or oversized answer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,10 +12,13 @@
 #include "base/file.h"
 #include "client/channel_catalogue.h"
 #include "client/config.h"
+#include "client/heartbeat.h"
 #include "client/session_start.h"
 #include "client/text_cipher.h"
 #include "framework/inet.h"
 #include "tests/win/demo_service_fixture.h"
+#include "tests/win/local_http_server.h"
+#include "tests/win/short_transfer_limits.h"
 
 namespace zeva::testing {
 namespace {
@@ -140,13 +144,13 @@ TEST_F(SessionStartWin, CatalogueOf3000BytesIsStoredByteForByte) {
 }
 
 TEST_F(SessionStartWin, ZeroByteDropsTheRestOfItsChunk) {
-  std::string body(2500, 'a');
+  std::string body = "<x>" + std::string(2500 - 7, 'a') + "</x>";
   body[100] = '\0';
   body[1023] = 'B';  // the first byte of the second chunk of 1023
   ASSERT_TRUE(Script("program.action", body));
   session_.session_id = u"zero-byte";
   EXPECT_TRUE(DownloadChannelList(session_, WinInetFactory()));
-  EXPECT_EQ(Catalogue(), std::string(100, 'a') + "B" + std::string(2500 - 1024, 'a'));
+  EXPECT_EQ(Catalogue(), body.substr(0, 100) + body.substr(1023));
 }
 
 TEST_F(SessionStartWin, ErrorPageOrBrokenTransferKeepsTheEarlierCatalogue) {
@@ -163,6 +167,89 @@ TEST_F(SessionStartWin, ErrorPageOrBrokenTransferKeepsTheEarlierCatalogue) {
     ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
     ASSERT_TRUE(Script("program.action", std::string(3000, 'x'), c.options));
     session_.session_id = u"keep-" + AsciiToText(std::to_string(n++));
+    EXPECT_FALSE(DownloadChannelList(session_, WinInetFactory())) << c.what;
+    EXPECT_EQ(Catalogue(), "earlier") << c.what;
+    EXPECT_EQ(ProgramFiles(), (std::set<std::wstring>{L"config.ini", L"tvchannel.xml"})) << c.what;
+  }
+}
+
+// The requests that keep the client's window waiting: each ends within its
+// limits whatever the server does, and the catalogue of the earlier run stays.
+TEST_F(SessionStartWin, ASilentOrTricklingServiceCostsABoundedTime) {
+  ShortTransferLimits short_limits;
+  HttpAnswer silent{200, "<Result>1</Result>"};
+  silent.silent_ms = 60000;
+  HttpAnswer trickle{200, "<tv><groups><group name=\"slow\"></group></groups></tv>"};
+  trickle.trickle_ms = 500;
+  struct Case {
+    const char* what;
+    HttpAnswer answer;
+    int request;  // 0 authorization, 1 catalogue, 2 heartbeat
+  };
+  const Case cases[] = {
+      {"silent authorization", silent, 0}, {"silent catalogue", silent, 1},
+      {"silent heartbeat", silent, 2},     {"trickling authorization", trickle, 0},
+      {"trickling catalogue", trickle, 1}, {"trickling heartbeat", trickle, 2},
+  };
+  for (const Case& c : cases) {
+    LocalHttpServer server;  // one connection at a time: one server per case
+    for (const char* path : {"/tv/auth.action", "/tv/program.action", "/tv/pulse.action"}) {
+      server.Route(path, c.answer);
+    }
+    server.Start();
+    WriteConfigValue(
+        session_.program_directory, kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
+        kConfigFile);
+    ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
+    session_.server_address =
+        AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv");
+    const ULONGLONG start = GetTickCount64();
+    switch (c.request) {
+      case 0:
+        EXPECT_EQ(AuthorizeSession(session_, WinInetFactory(), GetTickCount()), 0) << c.what;
+        break;
+      case 1:
+        EXPECT_FALSE(DownloadChannelList(session_, WinInetFactory())) << c.what;
+        break;
+      default:
+        EXPECT_EQ(SendHeartbeat(session_, WinInetFactory(), GetTickCount()),
+                  HeartbeatResult::kNoAnswer)
+            << c.what;
+    }
+    // 1.5 s without a byte, 3 s for a small request, 1 KB in every 3 s.
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_GE(took, 1400u) << c.what;
+    EXPECT_LT(took, 6000u) << c.what;
+    EXPECT_EQ(Catalogue(), "earlier") << c.what;
+    EXPECT_EQ(ProgramFiles(), (std::set<std::wstring>{L"config.ini", L"tvchannel.xml"})) << c.what;
+  }
+}
+
+TEST_F(SessionStartWin, ACutOrOversizedCatalogueKeepsTheEarlierOne) {
+  const std::string document =
+      "<tv><groups><group name=\"a\"><channel id=\"1\"><name>x</name>"
+      "</channel></group></groups></tv>";
+  HttpAnswer cut_without_length{200, document};
+  cut_without_length.send_length = false;
+  cut_without_length.drop_after = document.size() / 2;
+  // 200 MB that never sit in memory on either side.
+  HttpAnswer oversized{200, "<tv><groups><group name=\"big\">"};
+  oversized.filler = size_t{200} << 20;
+  struct Case {
+    const char* what;
+    HttpAnswer answer;
+  };
+  const Case cases[] = {{"cut, no Content-Length", cut_without_length}, {"200 MB", oversized}};
+  for (const Case& c : cases) {
+    LocalHttpServer server;
+    server.Route("/tv/program.action", c.answer);
+    server.Start();
+    WriteConfigValue(
+        session_.program_directory, kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
+        kConfigFile);
+    ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
     EXPECT_FALSE(DownloadChannelList(session_, WinInetFactory())) << c.what;
     EXPECT_EQ(Catalogue(), "earlier") << c.what;
     EXPECT_EQ(ProgramFiles(), (std::set<std::wstring>{L"config.ini", L"tvchannel.xml"})) << c.what;

@@ -18,6 +18,7 @@
 #include "resources/patchkin_ids.h"
 #include "tests/win/demo_service_fixture.h"
 #include "tests/win/updater_job_support.h"
+#include "updater/job_errors.h"
 #include "updater/sha256.h"
 
 namespace zeva {
@@ -156,11 +157,17 @@ TEST_F(PatchkinDlgTest, AutoUpdateInstallsWhatIsOutOfDateAndLogsEveryStepInOrder
   const std::string skin(3000, 's');
   const std::string manifest =
       "<?xml version=\"1.0\"?><Manifest>"
-      "<File><FileName>current.txt</FileName></File>"
+      "<File><FileName>current.txt</FileName><Sha256>" +
+      Sha256Hex("same") +
+      "</Sha256></File>"
       "<File><FileName>old.txt</FileName><Length>3</Length><FileDateLow>0</FileDateLow>"
-      "<FileDateHigh>40000000</FileDateHigh><URL>" + url_ + "/rel/old.txt</URL></File>"
+      "<FileDateHigh>40000000</FileDateHigh><URL>" +
+      url_ + "/rel/old.txt</URL><Sha256>" + Sha256Hex("new") +
+      "</Sha256></File>"
       "<File><FileName>NEW.bmp</FileName><LocalPath>skin\\night</LocalPath><Length>3000</Length>"
-      "<URL>" + url_ + "/rel/NEW.bmp</URL><Sha256>" + Sha256Hex(skin) + "</Sha256></File>"
+      "<URL>" +
+      url_ + "/rel/NEW.bmp</URL><Sha256>" + Sha256Hex(skin) +
+      "</Sha256></File>"
       "</Manifest>";
   ASSERT_TRUE(Script("serverlist.txt", "ZEVA|" + url_ + "/updates/manifest.xml\n"));
   ASSERT_TRUE(Script("manifest.xml", manifest));
@@ -217,18 +224,144 @@ TEST_F(PatchkinDlgTest, ClosingDuringADownloadStopsItAfterTheCurrentChunk) {
   // 8 MB at 2 MB a second: the window is closed well before the end.
   const std::string big(8 * 1024 * 1024, 'b');
   ASSERT_TRUE(Script("serverlist.txt", "S|" + url_ + "/updates/manifest.xml\n"));
-  ASSERT_TRUE(Script("manifest.xml", "<m><File><FileName>big.bin</FileName><Length>8388608"
-                                     "</Length><URL>" + url_ + "/rel/big.bin</URL></File></m>"));
+  ASSERT_TRUE(Script("manifest.xml",
+                     "<m><File><FileName>big.bin</FileName><Length>8388608"
+                     "</Length><URL>" +
+                         url_ + "/rel/big.bin</URL><Sha256>" + Sha256Hex(big) +
+                         "</Sha256></File></m>"));
   ASSERT_TRUE(Script("big.bin", big, "rate=2000000"));
   Open(/*auto_update=*/true);
   ASSERT_TRUE(PumpUntil([&] { return dialog_->progress_messages() > 10; }));
   EXPECT_LE(dialog_->running_jobs(), 1u);
   dialog_->DestroyWindow();
-  dialog_.reset();  // cancels the job and waits for its worker
-  const auto partial = fs::file_size(Program(L"big.bin.update"));
-  EXPECT_GT(partial, 0u);
-  EXPECT_LT(partial, big.size());
+  dialog_.reset();                                       // cancels the job and waits for its worker
+  EXPECT_FALSE(fs::exists(Program(L"big.bin.update")));  // no half file stays
   EXPECT_FALSE(fs::exists(Program(L"big.bin")));
+}
+
+// Signed by the demo key, each entry with its digest: the updater fetches
+// only what stays inside the program folder under a plain name.
+TEST_F(PatchkinDlgTest, EntriesThatLeaveTheProgramFolderAreNeitherWrittenNorRun) {
+  const std::string body = "genuine";
+  const std::string sha = "<Sha256>" + Sha256Hex(body) + "</Sha256>";
+  const auto entry = [&](const std::string& inner) {
+    return "<File>" + inner + "<URL>" + url_ + "/rel/f.bin</URL></File>";
+  };
+  ASSERT_TRUE(Script("serverlist.txt", "S|" + url_ + "/updates/manifest.xml\n"));
+  ASSERT_TRUE(Script("manifest.xml",
+                     "<m>" +
+                         entry("<FileName>x.exe</FileName><LocalPath>..\\escape</LocalPath>"
+                               "<Execute>YES</Execute>" +
+                               sha) +
+                         entry("<FileName>..\\..\\x.txt</FileName><Register>YES</Register>" + sha) +
+                         entry("<FileName>NUL.txt</FileName>" + sha) +
+                         entry("<FileName>bare.txt</FileName>") +
+                         entry("<FileName>good.txt</FileName>" + sha) + "</m>"));
+  ASSERT_TRUE(Script("f.bin", body));
+  Open(/*auto_update=*/true);
+  ASSERT_TRUE(WaitForLine(u"업데이트 완성."));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(lines_, (std::vector<Text>{
+                        u"서버리스트 할당중... ",
+                        u"서버리스트 할당 성공. 총 1개의 사용가능한 서버가 있습니다. ",
+                        u"연결중... \uFF1AS",
+                        u"서버리스트 할당 성공\uFF1AS",
+                        u"허용되지 않는 파일 경로 [x.exe]",
+                        u"허용되지 않는 파일 경로 [..\\..\\x.txt]",
+                        u"허용되지 않는 파일 경로 [NUL.txt]",
+                        u"파일 검증값 없음 [bare.txt]",
+                        u"파일 총개수: 1, 총길이를 업데이트해야 됩니다: 0 KB",
+                        u"파일 업데이트...\uFF1Agood.txt",
+                        u"파일 다운로드 성공 [good.txt]",
+                        u"업데이트 완성.",
+                    }));
+  EXPECT_EQ(codes_[4], uint32_t{kEntryRefused});
+  EXPECT_EQ(Read(Program(L"good.txt")), body);
+  const fs::path program = Program(L"");
+  for (const fs::path& p : {program.parent_path() / L"escape", program.parent_path() / L"x.exe",
+                            program.parent_path().parent_path() / L"x.txt"}) {
+    EXPECT_FALSE(fs::exists(p)) << p.string();
+  }
+  // Only the good entry was asked for, once.
+  const std::string log = Fetch("/control/log");
+  const size_t first = log.find("/rel/f.bin");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("/rel/f.bin", first + 1), std::string::npos);
+  for (const auto& e : fs::directory_iterator(program)) {
+    EXPECT_NE(e.path().extension(), L".update") << e.path().string();
+  }
+}
+
+TEST_F(PatchkinDlgTest, AManifestWithoutAValidSignatureFetchesNothing) {
+  // The same manifest text for every port, signed by a key that is not the
+  // updater's (r and s of an ECDSA P-256 signature).
+  const std::string fixed =
+      "<m><File><FileName>x.txt</FileName><URL>http://127.0.0.1:1/x.txt</URL><Sha256>"
+      "0000000000000000000000000000000000000000000000000000000000000000</Sha256></File></m>";
+  std::string other_key_signature;
+  const char* hex =
+      "E3C222E0FF062E0FD2A8A4719960429B3761C4ACF633905E1F8638D7C1553A54"
+      "3F6B4499537AD3B5C227C9F812239019DE0000B70D8F3499264C05D36D75D8D3";
+  for (size_t i = 0; i < 128; i += 2) {
+    other_key_signature.push_back(char(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+  }
+  const std::string good_body = "new content";
+  const std::string manifest =
+      "<m><File><FileName>taken.txt</FileName><InstallDir>SYSTEMDIR</InstallDir><URL>" + url_ +
+      "/rel/taken.txt</URL><Sha256>" + Sha256Hex(good_body) + "</Sha256></File></m>";
+  // A valid signature of `manifest`, made by the demo service, for the
+  // case of a changed byte.
+  ASSERT_TRUE(Script("signed.xml", manifest));
+  ASSERT_EQ(Fetch("/updates/signed.xml"), manifest);
+  const std::string signature = Fetch("/updates/signed.xml.sig");
+  ASSERT_EQ(signature.size(), 64u);
+  std::string changed = manifest;
+  changed[changed.find("taken.txt")] = 'T';
+
+  struct Case {
+    const char* what;
+    std::string manifest;
+    std::string signature;  // scripted as manifest.xml.sig
+    const char* signature_options;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"unsigned, SYSTEMDIR entry", manifest, "", "status=404", uint32_t{kJobNotFound}},
+      {"a signature that is none", manifest, "not a signature", "", uint32_t{kBadSignature}},
+      {"an empty signature", manifest, "", "", uint32_t{kBadSignature}},
+      {"signed by another key", fixed, other_key_signature, "", uint32_t{kBadSignature}},
+      {"a changed byte", changed, signature, "", uint32_t{kBadSignature}},
+  };
+  ASSERT_TRUE(Script("serverlist.txt", "S|" + url_ + "/updates/manifest.xml\n"));
+  Open();
+  ASSERT_TRUE(WaitIdle());
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  for (const Case& c : cases) {
+    lines_.clear();
+    codes_.clear();
+    ASSERT_TRUE(Script("manifest.xml", c.manifest));
+    ASSERT_TRUE(Script("manifest.xml.sig", c.signature, c.signature_options));
+    dialog_->OnUpdate();
+    ASSERT_TRUE(WaitIdle()) << c.what;
+    EXPECT_EQ(lines_, (std::vector<Text>{u"연결중... \uFF1AS", u"서버리스트 할당 성공\uFF1AS",
+                                         u"업데이트 목록 서명 확인 실패\uFF1AS"}))
+        << c.what;
+    EXPECT_EQ(codes_.back(), c.code) << c.what;
+    EXPECT_TRUE(IsWindowEnabled(dialog_->Item(IDC_UPDATE_BUTTON))) << c.what;
+  }
+  EXPECT_EQ(Fetch("/control/log").find("/rel/"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::path(system) / L"taken.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(system) / L"Taken.txt"));
+
+  // Signed as it stands, the SYSTEMDIR entry goes where it says.
+  lines_.clear();
+  ASSERT_TRUE(Script("manifest.xml", manifest));
+  ASSERT_TRUE(Script("taken.txt", good_body));
+  dialog_->OnUpdate();
+  ASSERT_TRUE(WaitForLine(u"업데이트 완성."));
+  EXPECT_EQ(Read(fs::path(system) / L"taken.txt"), good_body);
+  fs::remove(fs::path(system) / L"taken.txt");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Download jobs against the real demo service through WinInet: the request
 // on the wire, the chunks and their messages, every end code, cancelling and
-// the queue.
+// the queue; against a server of the test's own, the faults it cannot make
+// (no length, a silent or trickling server).
 #include "updater/inet_file.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 #include <string>
 
 #include "tests/win/demo_service_fixture.h"
+#include "tests/win/local_http_server.h"
+#include "tests/win/short_transfer_limits.h"
 #include "tests/win/updater_job_support.h"
+#include "updater/sha256.h"
 
 namespace zeva {
 namespace {
@@ -146,7 +150,90 @@ TEST_F(InetFileTest, CancelStopsAfterTheCurrentChunk) {
   job->Wait();
   EXPECT_EQ(job->error_code(), 8u);
   EXPECT_LT(job->received(), 4u * 1024 * 1024);
-  EXPECT_EQ(Read(Local(L"big.bin.update")).size(), job->received());  // partial file kept
+  EXPECT_FALSE(Exists(Local(L"big.bin.update")));  // nothing resumes it: no half file stays
+}
+
+TEST_F(InetFileTest, OnlyTheWholeFileTheManifestNamesIsGood) {
+  const std::string file(2761560 / 20, 'g');
+  testing::LocalHttpServer server;
+  testing::HttpAnswer cut_with_length{200, file};
+  cut_with_length.drop_after = 100000;
+  testing::HttpAnswer cut_without_length = cut_with_length;
+  cut_without_length.send_length = false;
+  testing::HttpAnswer whole{200, file};
+  server.Route("/cut.bin", cut_with_length);
+  server.Route("/cut-nolength.bin", cut_without_length);
+  server.Route("/whole.bin", whole);
+  server.Start();
+  const Text genuine = Utf8ToUtf16(Sha256Hex(file));
+  Text upper = genuine;
+  for (auto& c : upper) c = char16_t(towupper(c));
+  struct Case {
+    const char* what;
+    const char* path;
+    uint32_t length;  // the manifest's Length, 0 for none
+    Text sha256;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"cut short of its Content-Length", "/cut.bin", 0, Text(), kJobCutShort},
+      {"cut, no Content-Length, digest given", "/cut-nolength.bin", 0, genuine, kJobBadDigest},
+      {"cut, no Content-Length, Length given", "/cut-nolength.bin", uint32_t(file.size()), Text(),
+       kJobWrongLength},
+      {"whole, but the Length lies", "/whole.bin", uint32_t(file.size() + 1), genuine,
+       kJobWrongLength},
+      {"whole, but another digest", "/whole.bin", 0, Utf8ToUtf16(Sha256Hex("other")),
+       kJobBadDigest},
+      {"whole, Length and digest (either case) agree", "/whole.bin", uint32_t(file.size()), upper,
+       kJobOk},
+  };
+  for (const Case& c : cases) {
+    listener_.messages.clear();
+    auto job = Job("http://127.0.0.1:" + std::to_string(server.port()) + c.path, JOB_FILE,
+                   Local(L"Glimter.exe"));
+    job->expected_length = c.length;
+    job->sha256 = c.sha256;
+    EXPECT_EQ(RunToEnd(*job), c.code) << c.what;
+    EXPECT_EQ(job->error_text(), JobErrorText(c.code)) << c.what;
+    EXPECT_EQ(Exists(Local(L"Glimter.exe.update")), c.code == kJobOk) << c.what;
+    std::filesystem::remove(std::wstring(WinView(Local(L"Glimter.exe.update"))));
+  }
+}
+
+TEST_F(InetFileTest, ASilentOrTricklingServerEndsTheJobInBoundedTime) {
+  testing::ShortTransferLimits short_limits;
+  testing::HttpAnswer silent{200, "never sent"};
+  silent.silent_ms = 60000;
+  testing::HttpAnswer trickle{200, std::string(100, 't')};
+  trickle.trickle_ms = 500;  // under 1 KB in any 3 s
+  struct Case {
+    const char* what;
+    testing::HttpAnswer answer;
+    uint32_t kind;
+  };
+  const Case cases[] = {
+      {"silent", silent, JOB_FILE},
+      {"trickling file", trickle, JOB_FILE},
+      {"trickling manifest", trickle, JOB_MANIFEST},  // a small request has its deadline
+  };
+  for (const Case& c : cases) {
+    // A server of its own for each case: it answers one connection at a time.
+    testing::LocalHttpServer server;
+    server.Route("/slow.bin", c.answer);
+    server.Start();
+    listener_.messages.clear();
+    auto job = Job("http://127.0.0.1:" + std::to_string(server.port()) + "/slow.bin", c.kind,
+                   Local(L"slow.bin"));
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(RunToEnd(*job), uint32_t{kJobTimedOut}) << c.what;
+    // The limits are 1.5 s of silence, 3 s for a small request, 1 KB in 3 s.
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_GE(took, 1400u) << c.what;
+    EXPECT_LT(took, 6000u) << c.what;
+    EXPECT_EQ(job->error_text(), JobErrorText(kJobTimedOut)) << c.what;
+    EXPECT_FALSE(Exists(Local(L"slow.bin.update"))) << c.what;
+    std::filesystem::remove(std::wstring(WinView(Local(L"slow.bin"))));
+  }
 }
 
 // A job whose worker thread cannot be created.
@@ -180,8 +267,7 @@ TEST_F(InetFileTest, QueueDestructionCancelsAndWaitsForTheRunningJob) {
   ASSERT_TRUE(PumpUntil([&] { return !ChunkSizes().empty(); }));
   queue.Destroy();  // returns only once the worker has ended
   EXPECT_EQ(queue.Count(), 0u);
-  const auto size = std::filesystem::file_size(std::wstring(WinView(Local(L"slow.bin.update"))));
-  EXPECT_LT(size, 4u * 1024 * 1024);
+  EXPECT_FALSE(Exists(Local(L"slow.bin.update")));
   EXPECT_FALSE(Exists(Local(L"never.bin.update")));
 }
 

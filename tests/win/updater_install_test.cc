@@ -134,7 +134,7 @@ TEST_F(InstallTest, AFileInUseKeepsBothFilesAndLogsTheDeletionFailure) {
   Complete(Job(L"held.dll", "new"));
   held.Reset();
   EXPECT_EQ(Read(dir_ / L"held.dll"), "old");
-  EXPECT_EQ(Read(dir_ / L"held.dll.update"), "new");
+  EXPECT_FALSE(fs::exists(dir_ / L"held.dll.update"));  // fetched anew by the next update
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_EQ(log_[0].first, u"파일삭제 실패 [held.dll]");
 }
@@ -146,34 +146,21 @@ TEST_F(InstallTest, ARunningProgramIsNotReplaced) {
   const std::string before = Read(running.path());
   Complete(Job(L"Runner.exe", "new program"));
   EXPECT_EQ(Read(running.path()), before);
-  EXPECT_TRUE(fs::exists(dir_ / L"Runner.exe.update"));
+  EXPECT_FALSE(fs::exists(dir_ / L"Runner.exe.update"));
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_EQ(log_[0].first, u"파일삭제 실패 [Runner.exe]");
 }
 
-TEST_F(InstallTest, FailedDownloadsAndWrongDigestsChangeNothing) {
+TEST_F(InstallTest, AFailedDownloadChangesNothing) {
   Write(dir_ / L"ZEVA.exe", "old");
-  Complete(Job(L"ZEVA.exe", "partial", 6));
-  ASSERT_EQ(log_.size(), 1u);
-  EXPECT_EQ(log_[0].first, u"파일 다운로드 실패 [ZEVA.exe], 오류 코드 [6]");
-  EXPECT_EQ(log_[0].second, 6u);
-
-  log_.clear();
-  CInetFile& job = Job(L"ZEVA.exe", "tampered");
-  job.sha256 = Utf8ToUtf16(Sha256Hex("genuine"));
+  // The job has removed its data already; the install step must not look for them.
+  CInetFile& job = Job(L"ZEVA.exe", "partial", kJobCutShort);
+  fs::remove(dir_ / L"ZEVA.exe.update");
   Complete(job);
-  EXPECT_EQ(Read(dir_ / L"ZEVA.exe"), "old");
-  EXPECT_EQ(Read(dir_ / L"ZEVA.exe.update"), "tampered");
   ASSERT_EQ(log_.size(), 1u);
-  EXPECT_EQ(log_[0].first, Format(log_text::kFileFailed, u"ZEVA.exe", uint32_t{kJobBadDigest}));
-  EXPECT_EQ(log_[0].second, uint32_t{kJobBadDigest});
-
-  log_.clear();
-  CInetFile& good = Job(L"ZEVA.exe", "genuine");
-  good.sha256 = Utf8ToUtf16(Sha256Hex("genuine"));
-  for (auto& c : good.sha256) c = char16_t(towupper(c));
-  Complete(good);
-  EXPECT_EQ(Read(dir_ / L"ZEVA.exe"), "genuine");
+  EXPECT_EQ(log_[0].first, u"파일 다운로드 실패 [ZEVA.exe], 오류 코드 [13]");
+  EXPECT_EQ(log_[0].second, uint32_t{kJobCutShort});
+  EXPECT_EQ(Read(dir_ / L"ZEVA.exe"), "old");
 }
 
 TEST_F(InstallTest, StopClientEndsOnlyTheFirstZevaFound) {

@@ -9,6 +9,8 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "tools/admin/commands.h"
+#include "tools/admin/update_signing.h"
+#include "updater/manifest_signature.h"
 #include "updater/pe_version.h"
 #include "updater/sha256.h"
 #include "updater/update_file.h"
@@ -20,15 +22,26 @@
 namespace zeva::admin {
 namespace {
 
-constexpr OptionSpec kManifestOptions[] = {{"--url-base", true},    {"--execute", true},
-                                           {"--register", true},    {"--program-dir", true},
-                                           {"--windows-dir", true}, {"--system-dir", true}};
+constexpr OptionSpec kManifestOptions[] = {
+    {"--url-base", true},    {"--execute", true},    {"--register", true}, {"--program-dir", true},
+    {"--windows-dir", true}, {"--system-dir", true}, {"--sign", true},     {"--out", true},
+    {"--key", true},         {"--public-key", true}};
 
 constexpr char kUsage[] =
     "usage: zeva-admin manifest build --url-base URL [--execute NAME[=PARAMS]]\n"
     "                                 [--register NAME] DIR > manifest.xml\n"
-    "       zeva-admin manifest show MANIFEST --program-dir DIR\n"
+    "       zeva-admin manifest build ... --out MANIFEST --sign PRIVATE_KEY_FILE DIR\n"
+    "       zeva-admin manifest keygen PRIVATE_KEY_FILE\n"
+    "       zeva-admin manifest sign --key PRIVATE_KEY_FILE MANIFEST\n"
+    "       zeva-admin manifest show MANIFEST --program-dir DIR [--public-key HEX]\n"
     "                                 [--windows-dir DIR] [--system-dir DIR]\n"
+    "\n"
+    "The updater takes a manifest only with a valid signature in MANIFEST.sig\n"
+    "(served at the manifest's URL + \".sig\") by the key built into it\n"
+    "(ZEVA_UPDATE_PUBLIC_KEY). keygen writes a new private key (keep it off the\n"
+    "update servers) and prints its public key in the form that setting takes.\n"
+    "sign writes MANIFEST.sig; build --sign writes the manifest to --out and\n"
+    "signs it.\n"
     "\n"
     "build writes one File entry per file under DIR: FileName, LocalPath (the\n"
     "sub-folder, with backslashes), FileVersion and ProductVersion from the\n"
@@ -39,7 +52,11 @@ constexpr char kUsage[] =
     "installed, with PARAMS as its parameters; --register to be registered\n"
     "with regsvr32.\n"
     "\n"
-    "show prints one line per entry as the updater decides it against DIR:\n"
+    "show first says whether MANIFEST.sig is a valid signature by the key\n"
+    "(--public-key, 130 hex digits; default the key of this build):\n"
+    "  signature<TAB>valid|invalid|missing\n"
+    "and exits with 1 unless it is valid. Then one line per entry as the\n"
+    "updater decides it against DIR:\n"
     "  file name<TAB>target path<TAB>update|current\n"
     "Nothing is changed on disk (the updater itself creates the folders of a\n"
     "missing target). --windows-dir and --system-dir stand for the machine's\n"
@@ -116,9 +133,90 @@ void Element(std::string& xml, const char* name, const std::string& value) {
   xml += "    <" + std::string(name) + ">" + EscapeXml(value) + "</" + name + ">\n";
 }
 
+// The private key of --sign or --key; nothing (after the message) when it
+// cannot be read or is no P-256 key.
+std::optional<std::string> ReadSigningKey(const std::string& file, CommandIo& io) {
+  if (!SigningAvailable()) {
+    UsageError(io, "this zeva-admin cannot sign: use the Linux build", "manifest");
+    return std::nullopt;
+  }
+  const std::optional<std::string> pem = ReadFileBytes(Utf8ToUtf16(file));
+  if (!pem) {
+    UsageError(io, "cannot read the key file " + file, "manifest");
+    return std::nullopt;
+  }
+  if (!PublicKeyOf(*pem)) {
+    UsageError(io, file + " holds no P-256 private key (make one with manifest keygen)",
+               "manifest");
+    return std::nullopt;
+  }
+  return pem;
+}
+
+int WriteSignature(const std::string& pem, const std::string& manifest, CommandIo& io) {
+  const std::optional<std::string> bytes = ReadFileBytes(Utf8ToUtf16(manifest));
+  if (!bytes) {
+    io.err << "zeva-admin: manifest: cannot read " << manifest << "\n";
+    return kExitFailure;
+  }
+  const std::optional<std::string> signature = SignManifest(pem, *bytes);
+  if (!signature || !WriteFileAtomic(Utf8ToUtf16(manifest + ".sig"), *signature)) {
+    io.err << "zeva-admin: manifest: cannot write " << manifest << ".sig\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+std::string PublicKeyHex(const UpdatePublicKey& key) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const uint8_t b : key) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 15]);
+  }
+  return out;
+}
+
+int Keygen(const std::string& file, CommandIo& io) {
+  if (!SigningAvailable()) {
+    return UsageError(io, "this zeva-admin cannot make keys: use the Linux build", "manifest");
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(ToFsPath(Utf8ToUtf16(file)), ec)) {
+    return UsageError(io, file + " exists already; a key is never overwritten", "manifest");
+  }
+  const std::optional<UpdateKeyPair> pair = MakeUpdateKeyPair();
+  if (!pair || !WriteFileAtomic(Utf8ToUtf16(file), pair->private_pem)) {
+    io.err << "zeva-admin: manifest keygen: cannot write " << file << "\n";
+    return kExitFailure;
+  }
+  std::filesystem::permissions(
+      ToFsPath(Utf8ToUtf16(file)),
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+  io.out << PublicKeyHex(pair->public_key) << "\n";
+  return kExitOk;
+}
+
+int Sign(const ParsedArgs& parsed, const std::string& manifest, CommandIo& io) {
+  const std::optional<std::string> key_file = parsed.Value("--key");
+  if (!key_file) return UsageError(io, "missing --key PRIVATE_KEY_FILE", "manifest");
+  const std::optional<std::string> pem = ReadSigningKey(*key_file, io);
+  if (!pem) return kExitUsage;
+  return WriteSignature(*pem, manifest, io);
+}
+
 int Build(const ParsedArgs& parsed, const std::string& dir, CommandIo& io) {
   const std::optional<std::string> url_base = parsed.Value("--url-base");
   if (!url_base || url_base->empty()) return UsageError(io, "missing --url-base", "manifest");
+  std::optional<std::string> sign_key;
+  if (const std::optional<std::string> key_file = parsed.Value("--sign")) {
+    if (!parsed.Has("--out")) {
+      return UsageError(io, "--sign needs --out MANIFEST (the signature goes beside it)",
+                        "manifest");
+    }
+    sign_key = ReadSigningKey(*key_file, io);
+    if (!sign_key) return kExitUsage;
+  }
   std::string base = *url_base;
   while (!base.empty() && base.back() == '/') base.pop_back();
   const Marked execute = ParseMark(parsed.Value("--execute"), true);
@@ -193,13 +291,27 @@ int Build(const ParsedArgs& parsed, const std::string& dir, CommandIo& io) {
            << (!execute_found ? execute.name : register_mark.name) << " under " << dir << "\n";
     return kExitFailure;
   }
-  io.out << xml;
-  return kExitOk;
+  const std::optional<std::string> out = parsed.Value("--out");
+  if (!out) {
+    io.out << xml;
+    return kExitOk;
+  }
+  if (!WriteFileAtomic(Utf8ToUtf16(*out), xml)) {
+    io.err << "zeva-admin: manifest build: cannot write " << *out << "\n";
+    return kExitFailure;
+  }
+  return sign_key ? WriteSignature(*sign_key, *out, io) : kExitOk;
 }
 
 int Show(const ParsedArgs& parsed, const std::string& manifest, CommandIo& io) {
   const std::optional<std::string> program = parsed.Value("--program-dir");
   if (!program) return UsageError(io, "missing --program-dir", "manifest");
+  UpdatePublicKey key = BuiltInUpdateKey();
+  if (const std::optional<std::string> hex = parsed.Value("--public-key")) {
+    const std::optional<UpdatePublicKey> given = ParseUpdatePublicKey(*hex);
+    if (!given) return UsageError(io, "--public-key takes 130 hex digits (04 X Y)", "manifest");
+    key = *given;
+  }
   InstallDirectories dirs{Utf8ToUtf16(*program),
                           Utf8ToUtf16(parsed.Value("--windows-dir").value_or("C:\\Windows")),
                           Utf8ToUtf16(parsed.Value("--system-dir").value_or(
@@ -213,6 +325,13 @@ int Show(const ParsedArgs& parsed, const std::string& manifest, CommandIo& io) {
   CUpdateFileList list(dirs);
   const bool loaded = list.LoadManifest(Utf8ToUtf16(manifest), CreateXmlDomDocument);
   int status = kExitOk;
+  const std::optional<std::string> bytes = ReadFileBytes(Utf8ToUtf16(manifest));
+  const std::optional<std::string> signature = ReadFileBytes(Utf8ToUtf16(manifest + ".sig"));
+  if (loaded) {
+    const bool valid = bytes && signature && VerifyManifestSignature(*bytes, *signature, key);
+    io.out << "signature\t" << (!signature ? "missing" : valid ? "valid" : "invalid") << "\n";
+    if (!valid) status = kExitFailure;
+  }
   if (!loaded) {
     io.err << "zeva-admin: " << manifest << ": not a readable XML document\n";
     status = kExitFailure;
@@ -241,10 +360,13 @@ int RunManifest(Args args, CommandIo& io) {
   }
   if (!parsed) return UsageError(io, error, "manifest");
   if (parsed->operands.size() != 2) {
-    return UsageError(io, "expected build DIR or show MANIFEST", "manifest");
+    return UsageError(io, "expected build DIR, keygen KEY_FILE, sign MANIFEST or show MANIFEST",
+                      "manifest");
   }
   const std::string& verb = parsed->operands[0];
   if (verb == "build") return Build(*parsed, parsed->operands[1], io);
+  if (verb == "keygen") return Keygen(parsed->operands[1], io);
+  if (verb == "sign") return Sign(*parsed, parsed->operands[1], io);
   if (verb == "show") return Show(*parsed, parsed->operands[1], io);
   return UsageError(io, "unknown manifest command '" + verb + "'", "manifest");
 }

@@ -84,6 +84,18 @@ std::optional<ScriptedAnswer> Control::Take(const std::string& path) {
   return answer;
 }
 
+void Control::RememberServed(const std::string& path, const std::string& body) {
+  std::lock_guard lock(mutex_);
+  served_[LastSegment(path)] = body;
+}
+
+std::optional<std::string> Control::LastServed(const std::string& target) {
+  std::lock_guard lock(mutex_);
+  const auto it = served_.find(target);
+  if (it == served_.end()) return std::nullopt;
+  return it->second;
+}
+
 void Control::Record(const std::string& method, const std::string& path, const std::string& query) {
   std::string line = "{\"time\":" + JsonString(NowUtcMillis()) +
                      ",\"method\":" + JsonString(method) + ",\"path\":" + JsonString(path) +
@@ -100,6 +112,7 @@ std::string Control::LogLines() {
 void Control::Reset() {
   std::lock_guard lock(mutex_);
   scripts_.clear();
+  served_.clear();
   log_.clear();
 }
 

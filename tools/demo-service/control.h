@@ -36,6 +36,11 @@ class Control {
   void Push(const std::string& target, ScriptedAnswer answer);
   std::optional<ScriptedAnswer> Take(const std::string& path);
 
+  // The body of the last scripted answer served for a last path segment,
+  // so that its signature can be made when it is asked for.
+  void RememberServed(const std::string& path, const std::string& body);
+  std::optional<std::string> LastServed(const std::string& target);
+
   void Record(const std::string& method, const std::string& path, const std::string& query);
   std::string LogLines();
 
@@ -44,6 +49,7 @@ class Control {
  private:
   std::mutex mutex_;
   std::map<std::string, std::deque<ScriptedAnswer>> scripts_;
+  std::map<std::string, std::string> served_;
   std::string log_;
 };
 

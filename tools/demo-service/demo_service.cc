@@ -3,12 +3,18 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
+#include <random>
 
 #include "base/codepage.h"
+#include "base/file.h"
 #include "base/text.h"
+#include "tools/admin/update_signing.h"
 #include "tools/demo-service/catalogue.h"
 #include "tools/demo-service/control.h"
+#include "tools/demo-service/demo_update_key.h"
 #include "tools/demo-service/hls_channels.h"
 #include "tools/demo-service/live_encoder.h"
 #include "tools/demo-service/loopback_server.h"
@@ -43,6 +49,18 @@ void Send(httplib::Response& res, const Answer& answer) {
   res.set_content(answer.body, answer.content_type);
 }
 
+// 128 random bits as 32 hex digits.
+std::string NewControlToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", unsigned(random()));
+    token += part;
+  }
+  return token;
+}
+
 int64_t UnixMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -60,10 +78,13 @@ class DemoService::Impl {
   bool Start(std::string* error, int* port);
   void Stop();
   bool stop_requested() const { return stop_requested_.load(); }
+  const std::string& control_token() const { return control_token_; }
 
  private:
   void Routes();
   bool ServeScripted(const httplib::Request& req, httplib::Response& res);
+  // NAME.sig of a scripted NAME: its signature by the demo key, made now.
+  bool ServeSignatureOfScripted(const httplib::Request& req, httplib::Response& res);
   void ServeCatalogue(const httplib::Request& req, httplib::Response& res);
   void ServeUpdateFile(const httplib::Request& req, httplib::Response& res);
   void ServeLive(const httplib::Request& req, httplib::Response& res, bool stream);
@@ -82,6 +103,7 @@ class DemoService::Impl {
 
   ServiceOptions options_;
   std::string url_;
+  std::string control_token_;
   Store store_;
   Control control_;
   FrameCache frames_;
@@ -102,6 +124,17 @@ bool DemoService::Impl::Pause(int ms) {
 
 bool DemoService::Impl::Start(std::string* error, int* port) {
   if (!store_.Open(options_.data_dir, kSeedSql, error)) return false;
+  control_token_ = NewControlToken();
+  const std::filesystem::path token_file =
+      std::filesystem::path(options_.data_dir) / "control-token";
+  if (!WriteFileAtomic(Utf8ToUtf16(token_file.string()), control_token_ + "\n")) {
+    *error = "cannot write " + token_file.string();
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::permissions(
+      token_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      ignored);
   if (options_.announced_version) {
     store_.SetSetting("announced_version", *options_.announced_version);
   }
@@ -144,7 +177,8 @@ void DemoService::Impl::Stop() {
 
 bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Response& res) {
   auto answer = control_.Take(req.path);
-  if (!answer) return false;
+  if (!answer) return ServeSignatureOfScripted(req, res);
+  control_.RememberServed(req.path, answer->body);
   if (answer->delay_ms > 0 && !Pause(answer->delay_ms)) {
     res.status = 503;
     return true;
@@ -180,6 +214,22 @@ bool DemoService::Impl::ServeScripted(const httplib::Request& req, httplib::Resp
                              }
                              return offset + length < cut;
                            });
+  return true;
+}
+
+bool DemoService::Impl::ServeSignatureOfScripted(const httplib::Request& req,
+                                                 httplib::Response& res) {
+  constexpr std::string_view kSig = ".sig";
+  const std::string& path = req.path;
+  if (path.size() <= kSig.size() || path.compare(path.size() - kSig.size(), kSig.size(), kSig)) {
+    return false;
+  }
+  const std::string name = path.substr(path.rfind('/') + 1, std::string::npos);
+  const auto body = control_.LastServed(name.substr(0, name.size() - kSig.size()));
+  if (!body) return false;
+  const auto signature = admin::SignManifest(kDemoUpdatePrivateKey, *body);
+  if (!signature) return false;
+  res.set_content(*signature, "application/octet-stream");
   return true;
 }
 
@@ -246,6 +296,23 @@ void DemoService::Impl::ServeUpdateFile(const httplib::Request& req, httplib::Re
       if (auto bytes = ReadWholeFile(*path)) {
         res.set_content(*bytes, ContentTypeOf(*path));
         return;
+      }
+    }
+    // A release folder of unsigned test releases still updates: NAME.sig
+    // that is not there is NAME's signature by the demo key. A .sig file
+    // that is there was served as it stands above.
+    constexpr std::string_view kSig = ".sig";
+    if (relative.size() > kSig.size() &&
+        relative.compare(relative.size() - kSig.size(), kSig.size(), kSig) == 0) {
+      const std::string name = relative.substr(0, relative.size() - kSig.size());
+      if (auto path = FileBelow(*options_.updates_dir, name)) {
+        const auto bytes = ReadWholeFile(*path);
+        const auto signature =
+            bytes ? admin::SignManifest(kDemoUpdatePrivateKey, *bytes) : std::nullopt;
+        if (signature) {
+          res.set_content(*signature, "application/octet-stream");
+          return;
+        }
       }
     }
   }
@@ -416,8 +483,18 @@ void DemoService::Impl::Routes() {
   // Test control. Every entry answers GET as well as POST, so that a test
   // with nothing but a GET client (WinInet) can use it too.
   auto control = [this](const std::string& path, httplib::Server::Handler handler) {
-    server_.Get(path, handler);
-    server_.Post(path, handler);
+    auto guarded = [this, handler](const httplib::Request& req, httplib::Response& res) {
+      const std::string given =
+          req.has_param("token") ? Param(req, "token") : req.get_header_value("X-Control-Token");
+      if (given != control_token_) {
+        res.status = 403;
+        res.set_content("the control answers only with its token (control-token)\n", "text/plain");
+        return;
+      }
+      handler(req, res);
+    };
+    server_.Get(path, guarded);
+    server_.Post(path, guarded);
   };
   control("/control/script",
           [this](const httplib::Request& req, httplib::Response& res) { ScriptAnswer(req, res); });
@@ -463,6 +540,8 @@ bool DemoService::Start(std::string* error) { return impl_->Start(error, &port_)
 void DemoService::Stop() { impl_->Stop(); }
 
 bool DemoService::StopRequested() const { return impl_->stop_requested(); }
+
+const std::string& DemoService::control_token() const { return impl_->control_token(); }
 
 std::string DemoService::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 

@@ -43,6 +43,11 @@ class DemoService {
   bool StopRequested() const;
 
   int port() const { return port_; }
+  // The value every /control/ request must carry (as token=... or in the
+  // header X-Control-Token), so that a web page or another local program
+  // cannot stop the service or script its answers. Made anew at each start
+  // and written to "control-token" in the data folder.
+  const std::string& control_token() const;
   std::string url() const;  // http://127.0.0.1:PORT
 
  private:

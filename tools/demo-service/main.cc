@@ -1,5 +1,7 @@
 // zeva-demo-service --port N --data DIR [--updates DIR] [--announce-version V]
 //                   [--port-file FILE] [--log FILE] [--while-locked FILE]
+// The control token is written to DIR/control-token and, with --port-file,
+// to control-token beside it.
 //
 // The whole service on 127.0.0.1 for the demo and the tests. Prints
 // "listening http://127.0.0.1:PORT" as its first line, then one line per
@@ -120,6 +122,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "listening " << service.url() << std::endl;
+  // Beside the port file, and before it: whoever waits for the port finds
+  // the control token there.
+  if (!port_file.empty()) {
+    const std::filesystem::path token_file =
+        std::filesystem::absolute(port_file).parent_path() / "control-token";
+    std::ofstream(token_file, std::ios::trunc) << service.control_token() << "\n";
+    std::error_code ignored;
+    std::filesystem::permissions(
+        token_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ignored);
+  }
   if (!port_file.empty() && !WritePortFile(port_file, service.port())) {
     std::cerr << "zeva-demo-service: cannot write " << port_file << "\n";
     service.Stop();
