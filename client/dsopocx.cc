@@ -238,7 +238,7 @@ void CDsopocx::Present(const VideoPicture& picture) {
     std::lock_guard<std::mutex> lock(frame_mutex_);
     frame_.width = picture.width;
     frame_.height = picture.height;
-    frame_.pixels.assign(picture.pixels, picture.pixels + size_t(picture.width) * picture.height);
+    frame_.pixels.swap(*picture.pixels);
     frame_missing_ = Utf8ToUtf16(picture.missing);
   }
   ++frames_shown_;
@@ -440,7 +440,6 @@ void CDsopocx::Compose(HDC target, bool picture) {
 void CDsopocx::Compose(MemoryDC& surface, const RECT& client, bool picture) {
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  FillSolidRect(surface, client, kBlack);
   const PlayerState state = state_;
   bool drawn = false;
   Text missing;
@@ -448,10 +447,17 @@ void CDsopocx::Compose(MemoryDC& surface, const RECT& client, bool picture) {
     std::lock_guard<std::mutex> lock(frame_mutex_);
     missing = frame_missing_;
     if (!frame_.empty()) {
-      DrawImage(surface, frame_, FitInto(client, frame_.width, frame_.height));
+      // Black only where the picture leaves bars.
+      const RECT place = FitInto(client, frame_.width, frame_.height);
+      FillSolidRect(surface, RECT{0, 0, width, place.top}, kBlack);
+      FillSolidRect(surface, RECT{0, place.bottom, width, height}, kBlack);
+      FillSolidRect(surface, RECT{0, place.top, place.left, place.bottom}, kBlack);
+      FillSolidRect(surface, RECT{place.right, place.top, width, place.bottom}, kBlack);
+      DrawImage(surface, frame_, place);
       drawn = true;
     }
   }
+  if (!drawn) FillSolidRect(surface, client, kBlack);
   if (state == PlayerState::kLogo && !picture) {
     PaintLogo(surface, client);
   } else if (!drawn) {

@@ -208,7 +208,7 @@ void VideoThread(Shared& s, Track track, PacketQueue& queue) {
             if (off > kSyncLimitSeconds) ++s.out_of_sync;
           }
         }
-        VideoPicture picture{w, h, pixels.data(), {}};
+        VideoPicture picture{w, h, &pixels, {}};
         {
           std::lock_guard<std::mutex> lock(s.info_mutex);
           picture.missing = s.missing;

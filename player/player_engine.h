@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "player/ffmpeg_api.h"
 
@@ -35,7 +36,9 @@ enum class PlayerEvent : int {
 struct VideoPicture {
   int width = 0;
   int height = 0;
-  const uint32_t* pixels = nullptr;
+  // The presenter may take the pixels by swapping in a buffer of its own,
+  // which the engine then fills with the next picture.
+  std::vector<uint32_t>* pixels = nullptr;
   // The stream's tracks that cannot be played ("sound mp2"), if any.
   std::string missing;
 };

@@ -9,6 +9,8 @@
 //   player_bench.exe decode URL         our own demux-and-decode loop over the
 //                                       same DLLs, nothing shown or played:
 //                                       CPU seconds per second of stream
+//   player_bench.exe decode-scale URL   the same, each picture also converted
+//                                       to the player's pixels at 960 x 540
 //   player_bench.exe zap URL1 URL2 N    N channel changes: working set before
 //                                       and after
 #include <windows.h>
@@ -119,7 +121,9 @@ int Playback(const wchar_t* url, int seconds) {
   return 0;
 }
 
-int Decode(const wchar_t* url) {
+// With `scale`, every picture is also converted to the player's pixels at
+// 960 x 540, as the player does before it presents one.
+int Decode(const wchar_t* url, bool scale = false) {
   const FFmpegApi* ff = LoadFFmpeg();
   if (!ff) return 1;
   std::wstring wide(url);
@@ -147,19 +151,32 @@ int Decode(const wchar_t* url) {
   }
   AVPacket* packet = ff->av_packet_alloc();
   AVFrame* frame = ff->av_frame_alloc();
+  SwsContext* scaler = nullptr;
+  std::vector<uint32_t> pixels(960 * 540);
   const double cpu = CpuSeconds();
   int64_t pictures = 0;
   while (ff->av_read_frame(format, packet) >= 0) {
     AVCodecContext* codec = codecs[packet->stream_index];
     if (codec && ff->avcodec_send_packet(codec, packet) >= 0) {
       while (ff->avcodec_receive_frame(codec, frame) == 0) {
-        if (packet->stream_index == video) ++pictures;
+        if (packet->stream_index == video) {
+          ++pictures;
+          if (scale) {
+            scaler = ff->sws_getCachedContext(
+                scaler, frame->width, frame->height, AVPixelFormat(frame->format), 960, 540,
+                AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data())};
+            int strides[4] = {960 * 4};
+            ff->sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+          }
+        }
         ff->av_frame_unref(frame);
       }
     }
     ff->av_packet_unref(packet);
   }
   const double spent = CpuSeconds() - cpu;
+  ff->sws_freeContext(scaler);
   const AVRational rate = video >= 0 ? format->streams[video]->avg_frame_rate : AVRational{25, 1};
   const double media_seconds = double(pictures) * rate.den / std::max(1, rate.num);
   std::printf("decode_cpu_per_second=%.3f\ndecoded_seconds=%.1f\n", spent / media_seconds,
@@ -194,6 +211,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"change" && argc == 4) return zeva::Change(argv[2], _wtoi(argv[3]));
   if (mode == L"playback" && argc == 4) return zeva::Playback(argv[2], _wtoi(argv[3]));
   if (mode == L"decode" && argc == 3) return zeva::Decode(argv[2]);
+  if (mode == L"decode-scale" && argc == 3) return zeva::Decode(argv[2], true);
   if (mode == L"zap" && argc == 5) return zeva::Zap(argv[2], argv[3], _wtoi(argv[4]));
   std::fprintf(stderr, "usage: see the source\n");
   return 2;
