@@ -6,14 +6,13 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "tools/admin/text_lines.h"
 
 namespace zeva::admin {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kExtinf = "#EXTINF:";
-
-std::string LinePrefix(size_t number) { return "line " + std::to_string(number) + ": "; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -110,12 +109,8 @@ std::optional<std::vector<Entry>> ReadEntries(std::string_view input, const Ciph
   std::vector<Entry> entries;
   std::optional<Extinf> pending;
   size_t number = 0;
-  while (!input.empty()) {
-    const size_t end = input.find('\n');
-    std::string_view line = input.substr(0, end);
-    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view line;
+  while (NextLine(input, &line, &number)) {
     line = TrimBlanks(line);
     if (line.empty()) continue;
     if (Utf16ToUtf8(Utf8ToUtf16(line)) != line) {

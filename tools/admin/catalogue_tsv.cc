@@ -4,6 +4,7 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "tools/admin/text_lines.h"
 
 namespace zeva::admin {
 namespace {
@@ -18,8 +19,6 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     start = tab + 1;
   }
 }
-
-std::string LinePrefix(size_t number) { return "line " + std::to_string(number) + ": "; }
 
 }  // namespace
 
@@ -99,12 +98,8 @@ std::optional<std::vector<CatalogueGroup>> ParseCatalogueLines(std::string_view 
   std::vector<CatalogueGroup> groups;
   std::map<std::string, size_t, std::less<>> group_by_label;  // the ids of group lines
   size_t number = 0;
-  while (!input.empty()) {
-    const size_t end = input.find('\n');
-    std::string_view line = input.substr(0, end);
-    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on Windows
+  std::string_view line;
+  while (NextLine(input, &line, &number)) {
     if (line.empty()) continue;
 
     if (Utf16ToUtf8(Utf8ToUtf16(line)) != line) {
