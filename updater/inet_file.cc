@@ -123,7 +123,7 @@ void CInetFile::Download() {
         request->Read(block.data(), DWORD(block.size()), watch.NextWaitMs(GetTickCount64()));
     if (!watch.Arrived(GetTickCount64(), n) && n != 0) Fail(kJobTimedOut);
     if (n == 0) break;
-    digest.Update(block.data(), n);
+    if (!sha256.empty()) digest.Update(block.data(), n);
     DWORD written = 0;
     // A full disk: the data are not all there, so the run has failed.
     if (!WriteFile(file.Get(), block.data(), n, &written, nullptr) || written != n) {
