@@ -121,18 +121,23 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
   };
   ASSERT_TRUE(dialog.Create());
   std::vector<double> answers_ms;
+  std::atomic<bool> asker_done{false};
   std::thread asker([&] {
     while (!finished) {
       Sleep(20);
-      if (!downloading) continue;
+      if (!downloading || finished) continue;
       const auto asked = std::chrono::steady_clock::now();
       DWORD_PTR ignored = 0;
       SendMessageTimeoutW(dialog.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
       answers_ms.push_back(Seconds(asked) * 1000);
     }
+    asker_done = true;
   });
   testing::PumpUntil([&] { return finished.load(); }, 600000);
   const double window_seconds = Seconds(file_start);
+  // The window goes on answering until the asker has stopped asking: a
+  // question left waiting would count the end of the run as the window's.
+  testing::PumpUntil([&] { return asker_done.load(); }, 600000);
   asker.join();
   const uint32_t window_messages = dialog.progress_messages();
   dialog.DestroyWindow();
