@@ -1,6 +1,8 @@
 #include "client/session_start.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/file.h"
 #include "client/channel_catalogue.h"
@@ -12,6 +14,12 @@ namespace zeva {
 namespace {
 
 constexpr char16_t kCatalogueFile[] = u"\\tvchannel.xml";
+// What is kept of the catalogue answer goes by chunks of this many bytes,
+// counted from its first byte, whatever size the reads have.
+constexpr size_t kCatalogueChunk = 1023;
+// One read of the answer: every read costs the internet layer the same
+// whatever its size.
+constexpr size_t kCatalogueReadSize = 64 * 1024;
 
 Text ReadServerAddress(const SessionState& session) {
   return DecipherText(
@@ -85,16 +93,30 @@ bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http
     AtomicFileWriter file(session.program_directory + kCatalogueFile);
     if (!file.ok()) return false;
     uint64_t received = 0;
-    // Chunks of 1023 bytes into a buffer of 1024 zeros: a zero byte ends
-    // what is kept of its chunk, the next chunk counts in full again.
-    char buffer[1024];
+    // The answer is cut into chunks of 1023 bytes: a zero byte ends what is
+    // kept of its chunk, the next chunk counts in full again.
+    std::vector<char> block(kCatalogueReadSize);
+    size_t chunk_seen = 0;   // bytes of the current chunk read so far
+    bool chunk_cut = false;  // a zero byte has ended what is kept of it
     for (;;) {
-      std::memset(buffer, 0, sizeof buffer);
-      const size_t n = request.ReadChunk(buffer, sizeof buffer - 1);
+      const size_t n = request.ReadChunk(block.data(), block.size());
       if (n == 0) break;
       received += n;
       if (received > kMaxCatalogueBytes) return false;
-      if (!file.Write(std::string_view(buffer, strnlen(buffer, n)))) return false;
+      for (size_t at = 0; at < n;) {
+        const size_t take = std::min(n - at, kCatalogueChunk - chunk_seen);
+        if (!chunk_cut) {
+          const size_t kept = strnlen(block.data() + at, take);
+          chunk_cut = kept < take;
+          if (!file.Write(std::string_view(block.data() + at, kept))) return false;
+        }
+        at += take;
+        chunk_seen += take;
+        if (chunk_seen == kCatalogueChunk) {
+          chunk_seen = 0;
+          chunk_cut = false;
+        }
+      }
     }
     // A transfer cut short ends like a complete one when the server
     // announced no length; the reader then finds no whole document.

@@ -74,6 +74,8 @@ void CInetFile::Run() {
   } catch (...) {
     error_code_.store(kJobInternet);
   }
+  // Whatever was written is reported before the end, so the totals hold.
+  ReportProgress(true);
   // Nothing resumes a download: what a failed or cancelled run wrote would
   // only be mistaken for the file later.
   if (kind == JOB_FILE && error_code_.load() != kJobOk) DeleteFileW(WinStr(DataPath()));
@@ -108,43 +110,28 @@ void CInetFile::Download() {
   if (!file) Fail(kJobLocalFile);
 
   received_.store(0);
+  unreported_ = 0;
   const int64_t announced = request->ContentLength();
   Sha256 digest;
-  // The body arrives in chunks of at most kInetChunkSize bytes, each written
-  // and reported on its own. They are cut from larger reads: every read costs
-  // the internet layer the same whatever its size (under Wine about 70 µs),
-  // so reading a chunk at a time capped the download at a few MB a second.
+  // Every read costs the internet layer about the same whatever its size
+  // (under Wine about 70 µs), and every message across threads about 0.1 ms
+  // of the window's time: large reads, one write each, and a message only
+  // when the window is ready for it keep both off the download's pace.
   std::vector<char> block(kInetReadSize);
-  DWORD block_size = 0, block_used = 0;
   for (;;) {
-    if (block_used == block_size) {
-      block_size =
-          request->Read(block.data(), DWORD(block.size()), watch.NextWaitMs(GetTickCount64()));
-      block_used = 0;
-      if (!watch.Arrived(GetTickCount64(), block_size) && block_size != 0) Fail(kJobTimedOut);
-      digest.Update(block.data(), block_size);
-    }
-    const DWORD n = std::min(kInetChunkSize, block_size - block_used);
+    const DWORD n =
+        request->Read(block.data(), DWORD(block.size()), watch.NextWaitMs(GetTickCount64()));
+    if (!watch.Arrived(GetTickCount64(), n) && n != 0) Fail(kJobTimedOut);
     if (n == 0) break;
-    const char* buffer = block.data() + block_used;
-    block_used += n;
+    if (!sha256.empty()) digest.Update(block.data(), n);
     DWORD written = 0;
     // A full disk: the data are not all there, so the run has failed.
-    if (!WriteFile(file.Get(), buffer, n, &written, nullptr) || written != n) {
+    if (!WriteFile(file.Get(), block.data(), n, &written, nullptr) || written != n) {
       Fail(kJobWriteFailed);
     }
     received_.fetch_add(n);
-    if (notify_window) {
-      while (pending_progress_.load() >= kMaxPendingProgress && !cancel_.load() &&
-             IsWindow(notify_window)) {
-        WaitForSingleObject(progress_room_, 10);
-      }
-      pending_progress_.fetch_add(1);
-      if (!PostMessageW(notify_window, WM_INETFILE_PROGRESS, MAKEWPARAM(n, kind & 0xFFFF),
-                        reinterpret_cast<LPARAM>(this))) {
-        pending_progress_.fetch_sub(1);
-      }
-    }
+    unreported_ += n;
+    ReportProgress(false);
     if (cancel_.load()) {
       error_code_.store(kJobCancelled);
       break;
@@ -161,6 +148,24 @@ void CInetFile::Download() {
   }
   // Computed here as the bytes came, so a large file costs the window nothing.
   if (!sha256.empty() && !DigestMatches(sha256, digest.FinishHex())) Fail(kJobBadDigest);
+}
+
+void CInetFile::ReportProgress(bool all) {
+  if (!notify_window) return;
+  while (unreported_ > 0 &&
+         (all || unreported_ >= kMaxProgressBytes || pending_progress_.load() == 0)) {
+    while (pending_progress_.load() >= kMaxPendingProgress && !cancel_.load() &&
+           IsWindow(notify_window)) {
+      WaitForSingleObject(progress_room_, 10);
+    }
+    const uint32_t n = std::min(unreported_, kMaxProgressBytes);
+    unreported_ -= n;
+    pending_progress_.fetch_add(1);
+    if (!PostMessageW(notify_window, WM_INETFILE_PROGRESS, MAKEWPARAM(n, kind & 0xFFFF),
+                      reinterpret_cast<LPARAM>(this))) {
+      pending_progress_.fetch_sub(1);
+    }
+  }
 }
 
 void CInetFileQueue::Append(std::unique_ptr<CInetFile> job) {

@@ -1,9 +1,10 @@
 // CInetFile: one download job. Fetches one URL over HTTP into one local file
-// on a worker thread, posting WM_INETFILE_PROGRESS after every chunk written
-// and WM_INETFILE_DONE once at the end of every run. A file job is good only
-// complete: as long as the server announced and the manifest says, with the
-// manifest's digest; a file job that ends otherwise leaves no ".update" file. CInetFileQueue: the
-// jobs in the order they were made.
+// on a worker thread, posting WM_INETFILE_PROGRESS for what it has written as
+// fast as the window takes it, and WM_INETFILE_DONE once at the end of every
+// run. A file job is good only complete: as long as the server announced and
+// the manifest says, with the manifest's digest; a file job that ends
+// otherwise leaves no ".update" file. CInetFileQueue: the jobs in the order
+// they were made.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +23,7 @@
 
 namespace zeva {
 
-// wParam: kind << 16 | bytes of this chunk; lParam: the job.
+// wParam: kind << 16 | bytes written since the previous one; lParam: the job.
 inline constexpr UINT WM_INETFILE_PROGRESS = WM_USER + 100;
 // wParam: kind << 16 | error code; lParam: the job.
 inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
@@ -30,9 +31,11 @@ inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
 // JOB_SIGNATURE fetches the manifest's signature (its URL + ".sig") after it.
 enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2, JOB_SIGNATURE = 3 };
 
-inline constexpr DWORD kInetChunkSize = 1024;
-// What one read of the internet layer asks for; cut into chunks.
-inline constexpr DWORD kInetReadSize = 64 * 1024;
+// What one read of the internet layer asks for, written as it came.
+inline constexpr DWORD kInetReadSize = 32 * 1024;
+// Bytes written and not yet reported that make a progress message even
+// while the window has not handled the previous one: all a message carries.
+inline constexpr uint32_t kMaxProgressBytes = 0xFFFF;
 // Progress messages posted and not yet handled, at most. A worker that read
 // faster than the window handles its messages would bury the window's own
 // messages (a close, a click) under them.
@@ -99,6 +102,10 @@ class CInetFile : public CThreadJob {
  private:
   [[noreturn]] void Fail(uint32_t code);
   void Download();
+  // Reports the bytes written and not yet reported: at once when the window
+  // has handled the previous message, else in messages of kMaxProgressBytes
+  // (`all`: the rest as well, at the end of a run).
+  void ReportProgress(bool all);
   void PostDone();
 
   Text error_text_ = JobInitialErrorText();
@@ -106,7 +113,8 @@ class CInetFile : public CThreadJob {
   uint32_t run_count_ = 0;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> pending_progress_{0};
-  HANDLE progress_room_;  // auto reset: set when half the pending messages are handled
+  uint32_t unreported_ = 0;  // worker only
+  HANDLE progress_room_;     // auto reset: set when half the pending messages are handled
   std::atomic<uint32_t> error_code_{0};
 };
 

@@ -22,8 +22,9 @@ enum JobError : uint32_t {
   kJobWrongLength = 14,  // the body is not as long as the manifest says
   kJobTimedOut = 15,     // the server went silent or too slow
   // Codes of log lines that end no job.
-  kBadSignature = 16,  // the manifest's signature is missing or wrong
-  kEntryRefused = 17,  // a manifest entry the updater does not fetch
+  kBadSignature = 16,    // the manifest's signature is missing or wrong
+  kEntryRefused = 17,    // a manifest entry the updater does not fetch
+  kTooManyEntries = 18,  // a manifest of more entries than any release has
 };
 
 // The text a job's error text becomes when it fails with `code`.

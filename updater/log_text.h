@@ -28,6 +28,7 @@ inline constexpr char16_t kUpdateDone[] = u"업데이트 완성.";
 inline constexpr char16_t kSignatureRefused[] = u"업데이트 목록 서명 확인 실패：%s";
 inline constexpr char16_t kPathRefused[] = u"허용되지 않는 파일 경로 [%s]";
 inline constexpr char16_t kNoDigestRefused[] = u"파일 검증값 없음 [%s]";
+inline constexpr char16_t kTooManyEntries[] = u"업데이트 목록 파일 수 초과 (최대 %u개)：%s";
 
 }  // namespace zeva::log_text
 

@@ -295,7 +295,16 @@ void CPatchkinDlg::CompleteSignature(CInetFile& job) {
 }
 
 void CPatchkinDlg::QueueFileJobs(const Text& manifest_path, const Text& server_name) {
-  if (!files_.LoadManifest(manifest_path, CreateXmlDomDocument)) return;
+  switch (files_.ReadManifest(manifest_path, CreateXmlDomDocument, kMaxManifestEntries)) {
+    case ManifestRead::kRead:
+      break;
+    case ManifestRead::kUnreadable:
+      return;
+    case ManifestRead::kTooManyEntries:
+      Log(Format(log_text::kTooManyEntries, uint32_t(kMaxManifestEntries), server_name),
+          kTooManyEntries);
+      return;
+  }
   // Before the decision, which already creates the folders of a new file.
   files_.RemoveIf([this](const CUpdateFile& entry) {
     switch (CheckEntry(entry, files_.directories())) {

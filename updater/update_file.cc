@@ -169,16 +169,18 @@ void CUpdateFileList::Clear() {
   entries_.clear();
 }
 
-bool CUpdateFileList::LoadManifest(
-    TextView path, const std::function<std::unique_ptr<XmlDomDocument>()>& create_reader) {
+ManifestRead CUpdateFileList::ReadManifest(
+    TextView path, const std::function<std::unique_ptr<XmlDomDocument>()>& create_reader,
+    size_t max_entries) {
   std::lock_guard<std::mutex> hold(lock_);
   entries_.clear();
   std::unique_ptr<XmlDomDocument> document = create_reader ? create_reader() : nullptr;
-  if (!document || !document->Load(path)) return false;
+  if (!document || !document->Load(path)) return ManifestRead::kUnreadable;
   const std::unique_ptr<XmlDomNode> root = document->DocumentElement();
-  if (!root) return false;
+  if (!root) return ManifestRead::kUnreadable;
   std::vector<std::unique_ptr<XmlDomNode>> files;
-  if (!root->ElementsByTagName(u"File", &files)) return false;
+  if (!root->ElementsByTagName(u"File", &files)) return ManifestRead::kUnreadable;
+  if (files.size() > max_entries) return ManifestRead::kTooManyEntries;
   for (const auto& element : files) {
     auto entry = std::make_unique<CUpdateFile>();
     for (auto child = element->FirstChild(); child; child = child->NextSibling()) {
@@ -187,7 +189,7 @@ bool CUpdateFileList::LoadManifest(
     entry->target_path = TargetPathFor(*entry, dirs_);
     entries_.push_back(std::move(entry));
   }
-  return true;
+  return ManifestRead::kRead;
 }
 
 void CUpdateFileList::RemoveIf(const std::function<bool(const CUpdateFile&)>& remove) {

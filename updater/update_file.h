@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,12 @@
 namespace zeva {
 
 class InstalledFiles;
+
+// No release has more files than this; a manifest with more is refused
+// before any of its entries is looked at.
+inline constexpr size_t kMaxManifestEntries = 10000;
+
+enum class ManifestRead { kRead, kUnreadable, kTooManyEntries };
 
 // The fixed version record of a version resource, in the record's order:
 // signature, structure version, file version high and low, product version
@@ -118,7 +125,14 @@ class CUpdateFileList {
   void Clear();
   // Clears the list and reads the manifest; see the rules in the .cc.
   bool LoadManifest(TextView path,
-                    const std::function<std::unique_ptr<XmlDomDocument>()>& create_reader);
+                    const std::function<std::unique_ptr<XmlDomDocument>()>& create_reader) {
+    return ReadManifest(path, create_reader, SIZE_MAX) == ManifestRead::kRead;
+  }
+  // As LoadManifest; a manifest of more than `max_entries` entries leaves
+  // the list empty.
+  ManifestRead ReadManifest(TextView path,
+                            const std::function<std::unique_ptr<XmlDomDocument>()>& create_reader,
+                            size_t max_entries);
   // Removes (and deletes) every entry for which `remove` answers true.
   void RemoveIf(const std::function<bool(const CUpdateFile&)>& remove);
   // Keeps the entries that need an update; their number.

@@ -1,9 +1,10 @@
 // Download throughput of the updater under Wine, a measurement and no test:
-// one 100 MB file from the demo service through a download job (1024-byte
-// chunks, one progress message each), then through the updater's window,
-// against curl fetching the same file on the same loopback in the same run.
-// The machine's other load shows in every figure. While the window downloads, a second thread asks it a message every 20 ms
-// and records how long the answer takes.
+// one 100 MB file from the demo service through a download job (its
+// progress messages handled by a bare window), then through the updater's
+// window, against curl fetching the same file on the same loopback in the
+// same run: curl is the yardstick. The machine's other load shows in every
+// figure. While the window downloads, a second thread asks it a message
+// every 20 ms and records how long the answer takes.
 //
 //   scripts/wine-run build/<win tree>/bin/updater_download_bench.exe
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ class UpdaterDownloadBench : public testing::DemoServiceFixture {
     const fs::path out = fs::path(dir_) / L"curl.bin";
     std::error_code ec;
     fs::remove(out, ec);
-    std::wstring command = L"Z:\\usr\\bin\\curl -s -o " + Widen(unix_dir_ + "/curl.bin") +
-                           L" " + Widen(url_ + "/updates/big.bin");
+    std::wstring command = L"Z:\\usr\\bin\\curl -s -o " + Widen(unix_dir_ + "/curl.bin") + L" " +
+                           Widen(url_ + "/updates/big.bin");
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION info = {};
     const auto start = std::chrono::steady_clock::now();
@@ -107,8 +108,8 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
       << "</Sha256></File></m>";
   std::ofstream(fs::path(dir_) / L"updates" / L"serverlist.txt")
       << "Bench|" << url_ << "/updates/manifest.xml\n";
-  CPatchkinDlg dialog(PatchkinSettings{ProgramDirectory(),
-                                       AsciiToText(url_ + "/updates/serverlist.txt"), true});
+  CPatchkinDlg dialog(
+      PatchkinSettings{ProgramDirectory(), AsciiToText(url_ + "/updates/serverlist.txt"), true});
   std::atomic<bool> downloading{false}, finished{false};
   std::chrono::steady_clock::time_point file_start;
   dialog.on_log = [&](const Text& line, uint32_t) {
@@ -120,18 +121,23 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
   };
   ASSERT_TRUE(dialog.Create());
   std::vector<double> answers_ms;
+  std::atomic<bool> asker_done{false};
   std::thread asker([&] {
     while (!finished) {
       Sleep(20);
-      if (!downloading) continue;
+      if (!downloading || finished) continue;
       const auto asked = std::chrono::steady_clock::now();
       DWORD_PTR ignored = 0;
       SendMessageTimeoutW(dialog.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
       answers_ms.push_back(Seconds(asked) * 1000);
     }
+    asker_done = true;
   });
   testing::PumpUntil([&] { return finished.load(); }, 600000);
   const double window_seconds = Seconds(file_start);
+  // The window goes on answering until the asker has stopped asking: a
+  // question left waiting would count the end of the run as the window's.
+  testing::PumpUntil([&] { return asker_done.load(); }, 600000);
   asker.join();
   const uint32_t window_messages = dialog.progress_messages();
   dialog.DestroyWindow();
@@ -140,7 +146,7 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
   std::sort(answers_ms.begin(), answers_ms.end());
   const double mb = kSize / 1e6;
   const double curl = std::max(curl_before, curl_after) / 1e6;
-  std::printf("curl:            %.1f MB/s (before %.1f, after %.1f)\n", curl, curl_before / 1e6,
+  std::printf("curl, yardstick: %.1f MB/s (before %.1f, after %.1f)\n", curl, curl_before / 1e6,
               curl_after / 1e6);
   std::printf("job alone:       %.1f MB/s, %.2f x curl, %zu progress messages, %.0f per second\n",
               mb / job_seconds, mb / job_seconds / curl, job_messages - 1,

@@ -5,6 +5,8 @@
 // demo service.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct HttpScript {
   std::string body;
   bool fails_after_body = false;  // the connection breaks once the body is read
   int status = 200;
+  size_t max_read = SIZE_MAX;  // the most one read delivers: what has arrived
 
   // What the client did.
   std::vector<Text> urls;
@@ -37,7 +40,7 @@ class ScriptedHttp : public HttpGet {
   size_t Read(char* buffer, size_t n) override {
     const size_t left = script_->body.size() - pos_;
     if (left == 0 && script_->fails_after_body) throw HttpError("connection reset", 12030);
-    const size_t k = left < n ? left : n;
+    const size_t k = std::min({left, n, script_->max_read});
     script_->body.copy(buffer, k, pos_);
     pos_ += k;
     return k;

@@ -159,12 +159,25 @@ TEST_F(SessionStartTest, CatalogueIsStoredByteForByte) {
 }
 
 TEST_F(SessionStartTest, ZeroByteDropsTheRestOfItsChunkOnly) {
-  std::string body = "<x>" + std::string(2500 - 7, 'a') + "</x>";
+  // Chunks of 1023 bytes from the first byte of the answer, however the
+  // answer arrives.
+  std::string body = "<x>" + std::string(5000 - 7, 'a') + "</x>";
   body[100] = '\0';
-  body[1023] = 'B';  // first byte of the second chunk of 1023
-  script_.body = body;
-  EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_)));
-  EXPECT_EQ(Catalogue(), body.substr(0, 100) + body.substr(1023));
+  body[1023] = 'B';   // first byte of the second chunk
+  body[2045] = '\0';  // last byte of the second chunk
+  body[2046] = '\0';  // first byte of the third chunk, which is dropped whole
+  body[3069] = 'C';   // first byte of the fourth chunk
+  body[3100] = '\0';
+  body[3200] = '\0';  // a second zero in the same chunk changes nothing
+  const std::string stored = body.substr(0, 100) + body.substr(1023, 2045 - 1023) +
+                             body.substr(3069, 3100 - 3069) + body.substr(4092);
+  for (const size_t max_read :
+       {size_t(1), size_t(700), size_t(1023), size_t(1024), size_t(3000), SIZE_MAX}) {
+    script_.body = body;
+    script_.max_read = max_read;
+    EXPECT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_))) << max_read;
+    EXPECT_EQ(Catalogue(), stored) << "reads of at most " << max_read;
+  }
 }
 
 // An exchange that ends early without an error, as a connection closed
@@ -235,7 +248,7 @@ TEST_F(SessionStartTest, AnAnswerOverTheCapIsRefusedAndLeavesNoFileBehind) {
   EXPECT_EQ(Catalogue(), "earlier");
   EXPECT_EQ(Files(), (std::set<std::string>{"config.ini", "tvchannel.xml"}));
   EXPECT_GT(EndlessHttp::read_, kMaxCatalogueBytes);
-  EXPECT_LT(EndlessHttp::read_, kMaxCatalogueBytes + 2048);  // stopped at the cap
+  EXPECT_LE(EndlessHttp::read_, kMaxCatalogueBytes + 64 * 1024);  // within a read of the cap
 }
 
 TEST_F(SessionStartTest, EmptyAnswerEmptiesTheCatalogue) {

@@ -202,6 +202,32 @@ TEST_F(ManifestFile, UnreadableDocumentsAnswerFalse) {
   EXPECT_FALSE(list_.LoadManifest(Write("<a/>"), [] { return std::unique_ptr<XmlDomDocument>(); }));
 }
 
+TEST_F(ManifestFile, AManifestOfMoreEntriesThanAnyReleaseIsRefusedWhole) {
+  const auto manifest = [&](size_t n) {
+    std::string xml = "<m>";
+    for (size_t i = 0; i < n; ++i) {
+      xml += "<File><FileName>f" + std::to_string(i) + "</FileName></File>";
+    }
+    return Write(xml + "</m>");
+  };
+  struct Case {
+    size_t entries;
+    ManifestRead read;
+  };
+  const Case cases[] = {
+      {kMaxManifestEntries, ManifestRead::kRead},
+      {kMaxManifestEntries + 1, ManifestRead::kTooManyEntries},
+  };
+  for (const Case& c : cases) {
+    list_.LoadManifest(Write("<a><File><FileName>x</FileName></File></a>"), Reader);
+    EXPECT_EQ(list_.ReadManifest(manifest(c.entries), Reader, kMaxManifestEntries), c.read)
+        << c.entries;
+    EXPECT_EQ(list_.Count(), c.read == ManifestRead::kRead ? c.entries : 0u) << c.entries;
+  }
+  EXPECT_EQ(list_.ReadManifest(Write("<a><File></a>"), Reader, kMaxManifestEntries),
+            ManifestRead::kUnreadable);
+}
+
 TEST_F(ManifestFile, NoEntityOrNetworkAccess) {
   const auto secret = dir_.path() / "secret.txt";
   std::ofstream(secret) << "SECRET";

@@ -292,6 +292,30 @@ TEST_F(PatchkinDlgTest, EntriesThatLeaveTheProgramFolderAreNeitherWrittenNorRun)
   }
 }
 
+TEST_F(PatchkinDlgTest, AManifestOfMoreEntriesThanAnyReleaseIsRefusedAndNothingFetched) {
+  // Signed, each entry with its digest, every entry a file that is missing.
+  const std::string entry = "<File><FileName>f.txt</FileName><LocalPath>many</LocalPath><URL>" +
+                            url_ + "/rel/f.txt</URL><Sha256>" + Sha256Hex("f") + "</Sha256></File>";
+  std::string manifest = "<m>";
+  for (size_t i = 0; i <= kMaxManifestEntries; ++i) manifest += entry;
+  ASSERT_TRUE(Script("serverlist.txt", "S|" + url_ + "/updates/manifest.xml\n"));
+  ASSERT_TRUE(Script("manifest.xml", manifest + "</m>"));
+  ASSERT_TRUE(Script("f.txt", "f"));
+  Open(/*auto_update=*/true);
+  ASSERT_TRUE(PumpUntil([&] { return lines_.size() >= 5; }, 60000));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(lines_, (std::vector<Text>{
+                        u"서버리스트 할당중... ",
+                        u"서버리스트 할당 성공. 총 1개의 사용가능한 서버가 있습니다. ",
+                        u"연결중... \uFF1AS",
+                        u"서버리스트 할당 성공\uFF1AS",
+                        u"업데이트 목록 파일 수 초과 (최대 10000개)\uFF1AS",
+                    }));
+  EXPECT_EQ(codes_.back(), uint32_t{kTooManyEntries});
+  EXPECT_EQ(Fetch("/control/log").find("/rel/"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Program(L"many")));  // not even its folder
+}
+
 TEST_F(PatchkinDlgTest, AManifestWithoutAValidSignatureFetchesNothing) {
   // The same manifest text for every port, signed by a key that is not the
   // updater's (r and s of an ECDSA P-256 signature).

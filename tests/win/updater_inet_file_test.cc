@@ -2,8 +2,6 @@
 // on the wire, the chunks and their messages, every end code, cancelling and
 // the queue; against a server of the test's own, the faults it cannot make
 // (no length, a silent or trickling server).
-#include "updater/inet_file.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,6 +15,7 @@
 #include "tests/win/local_http_server.h"
 #include "tests/win/short_transfer_limits.h"
 #include "tests/win/updater_job_support.h"
+#include "updater/inet_file.h"
 #include "updater/sha256.h"
 
 namespace zeva {
@@ -60,7 +59,9 @@ class InetFileTest : public testing::DemoServiceFixture {
     }
     return sizes;
   }
-  Text Local(const std::wstring& name) const { return ProgramDirectory() + u"\\" + Text(FromWin(name)); }
+  Text Local(const std::wstring& name) const {
+    return ProgramDirectory() + u"\\" + Text(FromWin(name));
+  }
   static std::string Read(const Text& path) {
     std::ifstream in(std::filesystem::path(std::wstring(WinView(path))), std::ios::binary);
     std::ostringstream s;
@@ -74,25 +75,56 @@ class InetFileTest : public testing::DemoServiceFixture {
   JobListener listener_;
 };
 
-TEST_F(InetFileTest, BodyArrivesInChunksOfAtMost1024WithOneMessageEach) {
-  std::string body;
-  for (int i = 0; i < 2500; ++i) body.push_back(char('a' + i % 26));
-  ASSERT_TRUE(Script("data.bin", body));
-  auto job = Job(url_ + "/files/data.bin", JOB_FILE, Local(L"data.bin"));
-  job->expected_length = 2500;
-  EXPECT_EQ(RunToEnd(*job), 0u);
-  uint32_t sum = 0;
-  for (const uint32_t n : ChunkSizes()) {
-    EXPECT_LE(n, 1024u);
-    EXPECT_GT(n, 0u);
-    sum += n;
+TEST_F(InetFileTest, ProgressReportsEveryByteWrittenWithoutAFlood) {
+  struct Case {
+    const char* what;
+    size_t size;
+    bool window_busy;  // the window handles nothing until the run has ended
+  };
+  const Case cases[] = {
+      {"small body, window ready", 2500, false},
+      {"large body, window ready", 3 * 1024 * 1024 + 7, false},
+      {"large body, window busy", 3 * 1024 * 1024 + 7, true},
+  };
+  for (const Case& c : cases) {
+    listener_.messages.clear();
+    std::string body;
+    for (size_t i = 0; i < c.size; ++i) body.push_back(char('a' + i * 7 % 26));
+    ASSERT_TRUE(Script("data.bin", body));
+    auto job = Job(url_ + "/files/data.bin", JOB_FILE, Local(L"data.bin"));
+    job->expected_length = uint32_t(c.size);
+    if (c.window_busy) {
+      ASSERT_TRUE(job->Start());
+      job->Wait();  // no message of this thread is handled meanwhile
+      EXPECT_TRUE(PumpUntil([&] { return DoneCount() > 0; })) << c.what;
+    } else {
+      EXPECT_EQ(RunToEnd(*job), 0u) << c.what;
+    }
+    EXPECT_EQ(job->error_code(), 0u) << c.what;
+    const std::vector<uint32_t> sizes = ChunkSizes();
+    uint32_t sum = 0;
+    for (const uint32_t n : sizes) {
+      EXPECT_GT(n, 0u) << c.what;
+      sum += n;
+    }
+    // The bars and the total add up what the messages carry.
+    EXPECT_EQ(sum, c.size) << c.what;
+    EXPECT_EQ(job->received(), c.size) << c.what;
+    // One message at most per read of the internet layer, and a read brings
+    // what has arrived, up to 32 KB: far fewer messages than 1 KB pieces.
+    EXPECT_LE(sizes.size(), c.size / 4096 + 2) << c.what;
+    if (c.window_busy) {
+      // Unhandled, a message waits for 65 535 bytes: the first one went
+      // when nothing was pending, the last carries the rest.
+      EXPECT_LE(sizes.size(), c.size / 65535 + 2) << c.what;
+      for (size_t i = 1; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 65535u) << c.what;
+    }
+    EXPECT_EQ(listener_.messages.back().message, UINT(WM_INETFILE_DONE)) << c.what;
+    // A file job writes beside its target; other kinds write the path itself.
+    EXPECT_EQ(Read(Local(L"data.bin.update")), body) << c.what;
+    EXPECT_FALSE(Exists(Local(L"data.bin"))) << c.what;
+    std::filesystem::remove(std::wstring(WinView(Local(L"data.bin.update"))));
   }
-  EXPECT_EQ(sum, 2500u);
-  EXPECT_EQ(job->received(), 2500u);
-  EXPECT_EQ(listener_.messages.back().message, UINT(WM_INETFILE_DONE));
-  // A file job writes beside its target; other kinds write the path itself.
-  EXPECT_EQ(Read(Local(L"data.bin.update")), body);
-  EXPECT_FALSE(Exists(Local(L"data.bin")));
   // The request went to the server, never to a cache, with the path as given.
   EXPECT_NE(Fetch("/control/log").find("\"/files/data.bin\""), std::string::npos);
 }
