@@ -239,7 +239,6 @@ void CDsopocx::Present(const VideoPicture& picture) {
     frame_.width = picture.width;
     frame_.height = picture.height;
     frame_.pixels.swap(*picture.pixels);
-    frame_missing_ = Utf8ToUtf16(picture.missing);
   }
   ++frames_shown_;
   // Drawn from here, not through the window's messages: a user interface

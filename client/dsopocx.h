@@ -80,7 +80,6 @@ class CDsopocx : public Window {
   // The codecs of the tracks being played ("h264+aac"); empty for MJPEG.
   std::string Codecs() const;
   bool has_audio_device() const { return engine_ && engine_->has_audio_device(); }
-  bool uses_engine() const { return engine_ != nullptr; }
   // The engine, while one plays (for its figures).
   const PlayerEngine* engine() const { return engine_.get(); }
   const Text& stream_address() const { return stream_address_; }

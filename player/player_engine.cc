@@ -72,7 +72,6 @@ struct PlayerEngine::Shared {
   AudioOutput audio;
   std::atomic<bool> audio_ok{false};
   std::atomic<bool> played{false};
-  std::atomic<int64_t> shown{0}, dropped{0};
   std::atomic<int64_t> synced{0}, out_of_sync{0};
 
   // The wall clock, for streams without sound: the picture time `wall_pts`
@@ -162,7 +161,6 @@ void VideoThread(Shared& s, Track track, PacketQueue& queue) {
         if (first || std::fabs(ahead) > kDiscontinuitySeconds) {
           s.Rebase(pts);
         } else if (ahead < -kLateSeconds) {
-          ++s.dropped;
           ff.av_frame_unref(frame);
           continue;
         } else {
@@ -208,16 +206,11 @@ void VideoThread(Shared& s, Track track, PacketQueue& queue) {
             if (off > kSyncLimitSeconds) ++s.out_of_sync;
           }
         }
-        VideoPicture picture{w, h, &pixels, {}};
-        {
-          std::lock_guard<std::mutex> lock(s.info_mutex);
-          picture.missing = s.missing;
-        }
+        VideoPicture picture{w, h, &pixels};
         {
           std::lock_guard<std::mutex> lock(s.present_mutex);
           if (!s.abort && s.options.present) s.options.present(picture);
         }
-        ++s.shown;
         if (first && !s.played.exchange(true)) s.Post(PlayerEvent::kPlaying);
         first = false;
       }
@@ -542,8 +535,6 @@ std::string PlayerEngine::codecs() const {
 }
 
 bool PlayerEngine::has_audio_device() const { return shared_->audio_ok; }
-int64_t PlayerEngine::pictures_shown() const { return shared_->shown; }
-int64_t PlayerEngine::pictures_dropped() const { return shared_->dropped; }
 int64_t PlayerEngine::pictures_timed_by_sound() const { return shared_->synced; }
 int64_t PlayerEngine::pictures_out_of_step() const { return shared_->out_of_sync; }
 

@@ -39,8 +39,6 @@ struct VideoPicture {
   // The presenter may take the pixels by swapping in a buffer of its own,
   // which the engine then fills with the next picture.
   std::vector<uint32_t>* pixels = nullptr;
-  // The stream's tracks that cannot be played ("sound mp2"), if any.
-  std::string missing;
 };
 
 struct PlayerOptions {
@@ -75,9 +73,6 @@ class PlayerEngine {
   // The codec names of the tracks being played, "h264+aac" style.
   std::string codecs() const;
   bool has_audio_device() const;
-  // Pictures shown and dropped (late) since the start.
-  int64_t pictures_shown() const;
-  int64_t pictures_dropped() const;
   // Pictures shown while sound played, and those of them more than 80 ms
   // away from the sound heard at the time.
   int64_t pictures_timed_by_sound() const;
