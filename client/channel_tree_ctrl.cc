@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "client/channel_tree_plan.h"
 #include "client/menu_ex.h"
 #include "framework/bitmap.h"
 #include "resources/zeva_ids.h"
@@ -31,24 +30,22 @@ CChannelTreeCtrl::~CChannelTreeCtrl() {
   if (glyphs_) ImageList_Destroy(glyphs_);
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CChannelTreeCtrl)
-  {WM_PAINT, &CChannelTreeCtrl::OnPaint},
-  {WM_PRINTCLIENT, &CChannelTreeCtrl::OnPrintClient},
-  {WM_ERASEBKGND, &CChannelTreeCtrl::OnEraseBackground},
-  {WM_SIZE, &CChannelTreeCtrl::OnSize},
-  {WM_MOUSEMOVE, &CChannelTreeCtrl::OnMouseMove},
-  {WM_VSCROLL, &CChannelTreeCtrl::OnVScroll},
-  {WM_MOUSEWHEEL, &CChannelTreeCtrl::OnMouseWheel},
-  {WM_MBUTTONUP, &CChannelTreeCtrl::OnMButtonUp},
-  {WM_LBUTTONDBLCLK, &CChannelTreeCtrl::OnLButtonDoubleClick},
-  {Command(ID_TREE_PLAY), &CChannelTreeCtrl::OnPlayCommand},
-  {Reflected(WM_NOTIFY, NM_RCLICK), &CChannelTreeCtrl::OnRightClick},
-  {Reflected(WM_NOTIFY, NM_CLICK), &CChannelTreeCtrl::OnClick},
-  {Reflected(WM_NOTIFY, NM_DBLCLK), &CChannelTreeCtrl::OnClick},
-  {WM_DESTROY, &CChannelTreeCtrl::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(CChannelTreeCtrl){WM_PAINT, &CChannelTreeCtrl::OnPaint},
+    {WM_PRINTCLIENT, &CChannelTreeCtrl::OnPrintClient},
+    {WM_ERASEBKGND, &CChannelTreeCtrl::OnEraseBackground}, {WM_SIZE, &CChannelTreeCtrl::OnSize},
+    {WM_MOUSEMOVE, &CChannelTreeCtrl::OnMouseMove}, {WM_VSCROLL, &CChannelTreeCtrl::OnVScroll},
+    {WM_MOUSEWHEEL, &CChannelTreeCtrl::OnMouseWheel},
+    {WM_MBUTTONUP, &CChannelTreeCtrl::OnMButtonUp},
+    {WM_LBUTTONDBLCLK, &CChannelTreeCtrl::OnLButtonDoubleClick},
+    {Command(ID_TREE_PLAY), &CChannelTreeCtrl::OnPlayCommand},
+    {Reflected(WM_NOTIFY, NM_RCLICK), &CChannelTreeCtrl::OnRightClick},
+    {Reflected(WM_NOTIFY, NM_CLICK), &CChannelTreeCtrl::OnClick},
+    {Reflected(WM_NOTIFY, NM_DBLCLK), &CChannelTreeCtrl::OnClick},
+    {WM_DESTROY, &CChannelTreeCtrl::OnDestroy}, {kFillSliceMessage, &CChannelTreeCtrl::OnFillSlice},
+    {TimerTick(kFillTimer), &CChannelTreeCtrl::OnFillSlice},
+    ZEVA_END_MESSAGE_TABLE()
 
-void CChannelTreeCtrl::PreSubclassWindow() {
+        void CChannelTreeCtrl::PreSubclassWindow() {
   // A tree view rounds an odd item height down to an even one unless told
   // otherwise; the rows and their pictures are laid out for 25.
   ModifyStyle(0, TVS_NONEVENHEIGHT);
@@ -100,30 +97,6 @@ HTREEITEM CChannelTreeCtrl::InsertDecoratedItem(HTREEITEM parent, TextView text,
   if (!item) return nullptr;
   decor_[item] = ItemDecor{item, SharedBitmap(normal_id), SharedBitmap(selected_id)};
   return item;
-}
-
-void CChannelTreeCtrl::PopulateChannelTree(const ChannelGroupList& groups,
-                                           const ChannelEntryList& channels) {
-  // The control repaints after each insertion and expansion otherwise.
-  SendMessage(WM_SETREDRAW, FALSE);
-  for (const PlannedGroup& planned : PlanChannelTree(groups, channels)) {
-    HTREEITEM group = InsertDecoratedItem(nullptr, planned.group->name, 0, 0);
-    if (!group) continue;
-    for (const PlannedChannel& channel : planned.channels) {
-      // The item's data is the link the play dispatch follows: the label
-      // alone may be shortened.
-      InsertDecoratedItem(group, channel.label, IDB_CHANNEL_NORMAL, IDB_CHANNEL_SELECTED,
-                          reinterpret_cast<LPARAM>(channel.channel));
-    }
-    // Expanding once per group shows the same as expanding after every
-    // channel, without the control relaying itself out thousands of times.
-    if (TreeView_GetCount(hwnd()) != 0 && !planned.channels.empty()) {
-      TreeView_Expand(hwnd(), group, TVE_EXPAND);
-      TreeView_EnsureVisible(hwnd(), group);
-    }
-  }
-  SendMessage(WM_SETREDRAW, TRUE);
-  Invalidate();
 }
 
 const ChannelEntry* CChannelTreeCtrl::ItemChannel(HTREEITEM item) const {
@@ -207,8 +180,8 @@ void CChannelTreeCtrl::PaintRow(HDC dc, HTREEITEM item, const RECT& client,
   const HTREEITEM parent = TreeView_GetParent(hwnd(), item);
   const bool group_row = HasChildren(item) || parent == nullptr;
   const UINT state = TreeView_GetItemState(hwnd(), item, TVIS_SELECTED | TVIS_EXPANDED);
-  const bool selected = (state & TVIS_SELECTED) &&
-                        (::GetFocus() == hwnd() || (Style() & TVS_SHOWSELALWAYS));
+  const bool selected =
+      (state & TVIS_SELECTED) && (::GetFocus() == hwnd() || (Style() & TVS_SHOWSELALWAYS));
   const RECT row{row_left_, text.top, row_left_ + row_width_, text.bottom - 1};
   auto found = decor_.find(item);
   const ItemDecor* decor = found == decor_.end() ? nullptr : &found->second;
@@ -352,9 +325,20 @@ LRESULT CChannelTreeCtrl::OnPlayCommand(WPARAM, LPARAM) {
 }
 
 LRESULT CChannelTreeCtrl::OnDestroy(WPARAM, LPARAM) {
+  if (fill_) {
+    KillTimer(kFillTimer);
+    fill_.reset();
+  }
+  const size_t items = decor_.size();
   decor_.clear();
   hover_ = nullptr;
   right_clicked_ = nullptr;
+  // The tree lives as long as the main window, which goes when the program
+  // ends. Wine's tree view frees its items one by one, each with a search
+  // through its item table and a move of the rest of it: 200 000 channels
+  // would hold the ending for many seconds. A big tree's items are left to
+  // the end of the process, which takes their memory back at once.
+  if (items > kItemsFreedOneByOne) return 0;
   return Default();
 }
 

@@ -6,13 +6,16 @@
 #pragma once
 
 #include <windows.h>
-
+// The common controls' declarations need windows.h first.
 #include <commctrl.h>
 
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/text.h"
 #include "client/channel_catalogue.h"
+#include "client/channel_tree_plan.h"
 #include "client/session_state.h"
 #include "framework/gdi.h"
 #include "framework/window.h"
@@ -20,6 +23,9 @@
 namespace zeva {
 
 inline constexpr UINT WM_PLAY_CHANNEL = WM_USER + 1001;
+// Posted to the parent, wParam 0 and lParam 0, when the tree holds every
+// channel of the catalogue it was given.
+inline constexpr UINT WM_CHANNEL_TREE_FILLED = WM_USER + 1003;
 
 // The pictures of one item: each may be absent. The control loads each
 // bitmap resource once and every item that shows it shares it: one pair of
@@ -53,8 +59,14 @@ class CChannelTreeCtrl : public Window {
   HTREEITEM InsertDecoratedItem(HTREEITEM parent, TextView text, UINT normal_id, UINT selected_id,
                                 LPARAM data = 0);
   // Fills the tree from the catalogue: groups in list order, each with its
-  // channels. Each channel item's data is its ChannelEntry.
+  // channels. Each channel item's data is its ChannelEntry. Every group is
+  // there on return, and as many channels as a short moment allows; the rest
+  // follow in slices between the window's other messages, so a catalogue of
+  // any size never stops the window from answering. The lists must outlive
+  // the filling.
   void PopulateChannelTree(const ChannelGroupList& groups, const ChannelEntryList& channels);
+  // Whether every channel of the last PopulateChannelTree is in the tree.
+  bool filled() const { return !fill_; }
 
   // The catalogue record of an item (nullptr for groups).
   const ChannelEntry* ItemChannel(HTREEITEM item) const;
@@ -96,6 +108,28 @@ class CChannelTreeCtrl : public Window {
   LRESULT OnRightClick(WPARAM, LPARAM);
   LRESULT OnClick(WPARAM, LPARAM);
   LRESULT OnDestroy(WPARAM, LPARAM);
+  LRESULT OnFillSlice(WPARAM, LPARAM);
+
+  // The next slice of a fill: a message of the control's own, or a timer
+  // when input or painting waits.
+  static constexpr UINT kFillSliceMessage = WM_APP + 1;
+  static constexpr UINT_PTR kFillTimer = 0x7A11;
+  // Above this many items the control's own freeing is skipped (OnDestroy).
+  static constexpr size_t kItemsFreedOneByOne = 5000;
+
+  // Where an unfinished fill stands.
+  struct Filling {
+    std::vector<PlannedGroup> plan;
+    std::vector<HTREEITEM> groups;  // the item of each planned group
+    size_t group = 0;               // the group being filled
+    size_t channel = 0;             // its next channel
+  };
+  // Inserts channels until the plan is done or `budget_ms` has passed;
+  // true when the tree is complete.
+  bool FillSlice(DWORD budget_ms);
+  // Lays out what the slice inserted, then finishes the fill or asks for
+  // the next slice after whatever input and painting wait.
+  void EndFillSlice(bool done);
 
   void PaintRow(HDC dc, HTREEITEM item, const RECT& client, int default_line_height);
   void DrawItemBitmap(HDC dc, const ItemDecor* decor, bool selected, const RECT& text);
@@ -118,6 +152,7 @@ class CChannelTreeCtrl : public Window {
   HTREEITEM hover_ = nullptr;
   HTREEITEM right_clicked_ = nullptr;
   const ChannelEntry* chosen_channel_ = nullptr;
+  std::unique_ptr<Filling> fill_;
 };
 
 }  // namespace zeva

@@ -4,6 +4,7 @@
 add_library(zeva_client_win STATIC
   main_dlg.cc
   channel_tree_ctrl.cc
+  channel_tree_fill.cc
   menu_ex.cc
   medio_player_dlg.cc
   dsopocx.cc

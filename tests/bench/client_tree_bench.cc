@@ -1,15 +1,18 @@
 // Under Wine, the client's channel tree with large catalogues served by the
 // demo service: the time from the start of ZEVA.exe to a filled tree for 30,
-// 2 000 and 20 000 channels, where the time goes for 20 000 (download, reading
-// the file, the tree's own filling), and the time of one full paint of the
-// tree with 20 000 channels loaded. A measurement, not a test: it prints its
-// figures and fails only when it cannot measure. Run by hand:
+// 2 000 and 20 000 channels (30 is the yardstick); with 200 000 channels in
+// 2 000 groups, how soon the window answers, the longest it then keeps a
+// message waiting while the tree fills, the time to a complete tree, the
+// time from the tray menu's Exit to the process gone and the peak working
+// set; and where the time goes, phase by phase, with one full paint of the
+// tree. A measurement, not a test: it prints its figures and fails only when
+// it cannot measure. scripts/run-bench runs it, or by hand:
 //
-//   scripts/wine-run build/win/bin/client_tree_bench.exe
-#include <windows.h>
-#include <ole2.h>
-
+//   scripts/wine-run build/win-bench/bin/client_tree_bench.exe
 #include <gtest/gtest.h>
+#include <ole2.h>
+#include <psapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +28,7 @@
 #include "client/session_start.h"
 #include "client/text_cipher.h"
 #include "framework/inet.h"
+#include "resources/zeva_ids.h"
 #include "tests/e2e/driver/client_driver.h"
 #include "tests/win/demo_service_fixture.h"
 
@@ -68,8 +72,19 @@ class ClientTreeBench : public testing::DemoServiceFixture {
     fs::copy_file(ToWine(ZEVA_EXE_PATH), fs::path(program_) / L"ZEVA.exe");
   }
 
-  // Milliseconds from CreateProcess to a tree holding every item.
-  double StartToFilledTree(int channels) {
+  // One run of ZEVA.exe with `channels` channels, from CreateProcess to the
+  // process gone after the tray menu's Exit. Times in milliseconds, -1 when
+  // the point was never reached.
+  struct Run {
+    double window = -1;        // the main window answers: its initialisation is over
+    double filled = -1;        // the tree holds every item
+    double longest_wait = -1;  // the longest a message waited while the tree filled
+    double exit = -1;          // from the Exit command to the process gone
+    double peak_mb = -1;       // peak working set
+  };
+
+  Run StartFillAndEnd(int channels) {
+    Run run;
     const std::string catalogue = MakeCatalogue(channels);
     EXPECT_TRUE(Script("program.action", catalogue));
     const int items = channels + GroupsFor(channels);
@@ -80,27 +95,50 @@ class ClientTreeBench : public testing::DemoServiceFixture {
     const auto start = Clock::now();
     if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           program_.c_str(), &startup, &process)) {
-      return -1;
+      return run;
     }
-    double elapsed = -1;
     HWND main = nullptr;
     const auto give_up = start + std::chrono::seconds(120);
-    while (Clock::now() < give_up) {
-      if (!main) main = driver::FindMainWindow(process.dwProcessId);
-      if (main && driver::ItemCount(main) == items) {
-        elapsed = Ms(Clock::now() - start);
+    while (!main && Clock::now() < give_up) {
+      main = driver::FindMainWindow(process.dwProcessId);
+      if (!main) ::Sleep(2);
+    }
+    // Every few milliseconds a message the window must answer; each answer's
+    // wait is recorded until the tree is complete.
+    while (main && Clock::now() < give_up) {
+      const auto asked = Clock::now();
+      DWORD_PTR result = 0;
+      const bool answered =
+          ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
+      const double wait = Ms(Clock::now() - asked);
+      if (!answered) break;
+      if (run.window < 0) {
+        run.window = Ms(Clock::now() - start);
+      } else {
+        run.longest_wait = std::max(run.longest_wait, wait);
+      }
+      if (driver::ItemCount(main) == items) {
+        run.filled = Ms(Clock::now() - start);
         break;
       }
-      ::Sleep(2);
+      ::Sleep(5);
     }
-    if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+      run.peak_mb = double(memory.PeakWorkingSetSize) / (1024 * 1024);
+    }
+    const auto exit_asked = Clock::now();
+    if (main) ::PostMessageW(main, WM_COMMAND, ID_TRAY_EXIT, 0);
+    if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+      run.exit = Ms(Clock::now() - exit_asked);
+    } else {
       ::TerminateProcess(process.hProcess, 9);
       ::WaitForSingleObject(process.hProcess, 5000);
     }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    return elapsed;
+    return run;
   }
 
   std::wstring program_;
@@ -111,76 +149,140 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The start to a complete tree, 30 channels the yardstick of 20 000.
 TEST_F(ClientTreeBench, StartToFilledTree) {
   std::printf("%-10s %12s %12s %12s   median\n", "channels", "run 1 ms", "run 2 ms", "run 3 ms");
   double base = 0;
   for (int channels : {30, 2000, 20000}) {
     std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(StartToFilledTree(channels));
+    for (int i = 0; i < 3; ++i) runs.push_back(StartFillAndEnd(channels).filled);
     ASSERT_GT(*std::min_element(runs.begin(), runs.end()), 0) << "no filled tree";
     const double median = Median(runs);
     if (channels == 30) base = median;
     std::printf("%-10d %12.0f %12.0f %12.0f %8.0f  (%.2f x 30)\n", channels, runs[0], runs[1],
                 runs[2], median, median / base);
+    if (channels == 20000) {
+      std::printf(
+          "figure: start to a filled tree, 20 000 channels | ours %.0f ms | 30 channels "
+          "%.0f ms | %.2f x | goal <= 1.5 x\n",
+          median, base, median / base);
+    }
   }
 }
 
-TEST_F(ClientTreeBench, WhereTheTimeGoesAndFullPaintWith20000) {
-  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-  const int channels = 20000;
-  SessionState session;
-  session.program_directory = ProgramDirectory();
-  const std::string catalogue = MakeCatalogue(channels);
-
-  // The phases of the main window's start, one by one.
-  ASSERT_TRUE(Script("program.action", catalogue));
-  auto t0 = Clock::now();
-  AuthorizeSession(session, WinInetFactory(), ::GetTickCount());
-  auto t1 = Clock::now();
-  DownloadChannelList(session, WinInetFactory());
-  auto t2 = Clock::now();
-  ChannelGroupList groups;
-  ChannelEntryList entries;
-  LoadChannelCatalogue(session.program_directory + u"\\tvchannel.xml", groups, entries);
-  auto t3 = Clock::now();
-  const auto plan = PlanChannelTree(groups, entries);
-  auto t4 = Clock::now();
-  ASSERT_EQ(entries.size(), size_t(channels));
-  std::printf("catalogue %zu bytes\n", catalogue.size());
-  std::printf("authorisation       %8.1f ms\n", Ms(t1 - t0));
-  std::printf("download            %8.1f ms\n", Ms(t2 - t1));
-  std::printf("reading the file    %8.1f ms\n", Ms(t3 - t2));
-  std::printf("labels and grouping %8.1f ms\n", Ms(t4 - t3));
-
-  // The whole main window (the same phases plus the tree's filling).
-  ASSERT_TRUE(Script("program.action", catalogue));
-  auto t5 = Clock::now();
-  CMainDlg main(session, WinInetFactory());
-  ASSERT_TRUE(main.Create(nullptr));
-  auto t6 = Clock::now();
-  ::SetWindowPos(main.hwnd(), nullptr, -4000, -3000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ASSERT_EQ(int(TreeView_GetCount(main.tree().hwnd())), channels + GroupsFor(channels));
-  std::printf("main window total   %8.1f ms (tree filling is the rest)\n", Ms(t6 - t5));
-
-  CChannelTreeCtrl& tree = main.tree();
-  const RECT client = tree.ClientRect();
-  ClientDC screen(tree.hwnd());
-  for (const char* where : {"top", "middle"}) {
-    if (std::string(where) == "middle") {
-      HTREEITEM item = TreeView_GetRoot(tree.hwnd());
-      for (int i = 0; i < GroupsFor(channels) / 2; ++i) item = TreeView_GetNextSibling(tree.hwnd(), item);
-      TreeView_SelectSetFirstVisible(tree.hwnd(), item);
-    } else {
-      TreeView_SelectSetFirstVisible(tree.hwnd(), TreeView_GetRoot(tree.hwnd()));
-    }
-    constexpr int kPaints = 50;
-    const auto p0 = Clock::now();
-    for (int i = 0; i < kPaints; ++i) tree.Paint(screen);
-    const auto p1 = Clock::now();
-    std::printf("full tree paint (%s, %ldx%ld) %6.2f ms\n", where, client.right, client.bottom,
-                Ms(p1 - p0) / kPaints);
+// 200 000 channels in 2 000 groups: the window answers while the tree fills,
+// and the program ends at once.
+TEST_F(ClientTreeBench, TwoHundredThousandChannels) {
+  constexpr int kChannels = 200000;
+  std::vector<Run> runs;
+  for (int i = 0; i < 3; ++i) {
+    runs.push_back(StartFillAndEnd(kChannels));
+    const Run& r = runs.back();
+    std::printf(
+        "run %d: window %.0f ms, filled %.0f ms, longest wait %.0f ms, exit %.0f ms, "
+        "peak %.0f MB\n",
+        i + 1, r.window, r.filled, r.longest_wait, r.exit, r.peak_mb);
+    ASSERT_GT(r.filled, 0) << "no filled tree";
   }
-  main.DestroyWindow();
+  auto median = [&](double Run::*field) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(r.*field);
+    return Median(v);
+  };
+  auto worst = [&](double Run::*field) {
+    double m = 0;
+    for (const Run& r : runs) m = std::max(m, r.*field);
+    return m;
+  };
+  std::printf(
+      "figure: 200 000 channels, start to an answering window | ours %.0f ms | - | - | "
+      "goal: the requests and the reading < 1 s\n",
+      median(&Run::window));
+  std::printf(
+      "figure: 200 000 channels, answering window to a complete tree | ours %.0f ms | - | "
+      "- | goal < 3 s\n",
+      median(&Run::filled) - median(&Run::window));
+  std::printf(
+      "figure: 200 000 channels, longest wait for an answer while filling (3 runs) | ours "
+      "%.0f ms | - | - | goal <= 100 ms\n",
+      worst(&Run::longest_wait));
+  std::printf(
+      "figure: 200 000 channels, tray Exit to the process gone | ours %.0f ms | - | - | "
+      "goal < 1 s\n",
+      median(&Run::exit));
+  std::printf("figure: 200 000 channels, peak working set | ours %.0f MB | - | - | goal < 300 MB\n",
+              median(&Run::peak_mb));
+}
+
+// Where the time of the main window's start goes, phase by phase in this
+// process, and one full paint of the tree, for 20 000 and 200 000 channels.
+TEST_F(ClientTreeBench, WhereTheTimeGoesAndFullPaint) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  for (int channels : {20000, 200000}) {
+    SessionState session;
+    session.program_directory = ProgramDirectory();
+    const std::string catalogue = MakeCatalogue(channels);
+
+    ASSERT_TRUE(Script("program.action", catalogue));
+    auto t0 = Clock::now();
+    AuthorizeSession(session, WinInetFactory(), ::GetTickCount());
+    auto t1 = Clock::now();
+    DownloadChannelList(session, WinInetFactory());
+    auto t2 = Clock::now();
+    ChannelGroupList groups;
+    ChannelEntryList entries;
+    LoadChannelCatalogue(session.program_directory + u"\\tvchannel.xml", groups, entries);
+    auto t3 = Clock::now();
+    const auto plan = PlanChannelTree(groups, entries);
+    auto t4 = Clock::now();
+    ASSERT_EQ(entries.size(), size_t(channels));
+    std::printf("== %d channels, catalogue %zu bytes\n", channels, catalogue.size());
+    std::printf("authorisation       %8.1f ms\n", Ms(t1 - t0));
+    std::printf("download            %8.1f ms\n", Ms(t2 - t1));
+    std::printf("reading the file    %8.1f ms\n", Ms(t3 - t2));
+    std::printf("labels and grouping %8.1f ms\n", Ms(t4 - t3));
+
+    // The whole main window: the same phases, the groups and a first slice
+    // of channels; the rest of the channels while this thread pumps.
+    ASSERT_TRUE(Script("program.action", catalogue));
+    auto t5 = Clock::now();
+    CMainDlg main(session, WinInetFactory());
+    ASSERT_TRUE(main.Create(nullptr));
+    auto t6 = Clock::now();
+    ::SetWindowPos(main.hwnd(), nullptr, -4000, -3000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    while (!main.tree().filled()) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+    auto t7 = Clock::now();
+    ASSERT_EQ(int(TreeView_GetCount(main.tree().hwnd())), channels + GroupsFor(channels));
+    std::printf("main window created %8.1f ms\n", Ms(t6 - t5));
+    std::printf("rest of the tree    %8.1f ms\n", Ms(t7 - t6));
+
+    CChannelTreeCtrl& tree = main.tree();
+    const RECT client = tree.ClientRect();
+    ClientDC screen(tree.hwnd());
+    for (const char* where : {"top", "middle"}) {
+      if (std::string(where) == "middle") {
+        HTREEITEM item = TreeView_GetRoot(tree.hwnd());
+        for (int i = 0; i < GroupsFor(channels) / 2; ++i) {
+          item = TreeView_GetNextSibling(tree.hwnd(), item);
+        }
+        TreeView_SelectSetFirstVisible(tree.hwnd(), item);
+      } else {
+        TreeView_SelectSetFirstVisible(tree.hwnd(), TreeView_GetRoot(tree.hwnd()));
+      }
+      constexpr int kPaints = 20;
+      const auto p0 = Clock::now();
+      for (int i = 0; i < kPaints; ++i) tree.Paint(screen);
+      const auto p1 = Clock::now();
+      std::printf("full tree paint (%s, %ldx%ld) %6.2f ms\n", where, client.right, client.bottom,
+                  Ms(p1 - p0) / kPaints);
+    }
+    auto t8 = Clock::now();
+    main.DestroyWindow();
+    std::printf("window destroyed    %8.1f ms\n", Ms(Clock::now() - t8));
+  }
   ::OleUninitialize();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "client/about_dlg.h"
+#include "client/channel_catalogue_writer.h"
+#include "client/channel_tree_plan.h"
 #include "client/menu_ex.h"
 #include "client/tray_icon.h"
 #include "main_window_fixture.h"
@@ -126,6 +128,109 @@ TEST_F(ChannelTree, FullPaintWithTheWholeCatalogue) {
   EXPECT_NE(surface.Pixel(client.right / 2, client.bottom / 2), CLR_INVALID);
 }
 
+// ---- a catalogue too big to fill at once ----
+
+// 50 000 channels in 500 groups, with an empty group in the middle.
+std::string BigCatalogue() {
+  std::vector<CatalogueGroup> groups;
+  for (int g = 0; g < 501; ++g) {
+    groups.push_back({u"장르 " + AsciiToText(std::to_string(g)), {}});
+    if (g == 250) continue;
+    for (int c = 0; c < 100; ++c) {
+      const std::string id = std::to_string(g * 1000 + c);
+      groups.back().channels.push_back({AsciiToText(id), u"채널 " + AsciiToText(id),
+                                        c % 3 ? u"1" : u"0",
+                                        u"http://127.0.0.1:1/live/" + AsciiToText(id) + u".mjpg"});
+    }
+  }
+  return WriteChannelCatalogue(groups);
+}
+
+constexpr UINT kProbe = WM_APP + 70;
+
+TEST_F(ChannelTree, ABigCatalogueFillsBetweenOtherMessages) {
+  ASSERT_TRUE(Script("program.action", BigCatalogue()));
+  main_ = std::make_unique<CMainDlg>(session_, WinInetFactory());
+  ASSERT_TRUE(main_->Create(nullptr));
+  HWND tree = Tree().hwnd();
+  // The window is up with every group and the first screenful of channels,
+  // the rest still to come.
+  ASSERT_FALSE(Tree().filled());
+  int groups = 0;
+  for (HTREEITEM g = TreeView_GetRoot(tree); g; g = TreeView_GetNextSibling(tree, g)) ++groups;
+  EXPECT_EQ(groups, 501);
+  HTREEITEM first = TreeView_GetRoot(tree);
+  EXPECT_TRUE(TreeView_GetItemState(tree, first, TVIS_EXPANDED) & TVIS_EXPANDED);
+  int shown = 0;
+  for (HTREEITEM i = TreeView_GetFirstVisible(tree); i && shown < 25;
+       i = TreeView_GetNextVisible(tree, i)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 25) << "the first screenful";
+
+  // A message queued now is handled before the tree is complete.
+  ::PostThreadMessageW(::GetCurrentThreadId(), kProbe, 0, 0);
+  bool probe_seen_while_filling = false;
+  const DWORD start = ::GetTickCount();
+  while (!Tree().filled() && ::GetTickCount() - start < 60000) {
+    MSG msg;
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.hwnd == nullptr && msg.message == kProbe) {
+      probe_seen_while_filling = !Tree().filled();
+      continue;
+    }
+    ::DispatchMessageW(&msg);
+  }
+  ASSERT_TRUE(Tree().filled());
+  EXPECT_TRUE(probe_seen_while_filling);
+
+  // Once filled, the tree is what filling it at once gives: every item, in
+  // catalogue order, groups with channels expanded, the view at the top.
+  EXPECT_EQ(TreeView_GetCount(tree), 50501u);
+  EXPECT_EQ(TreeView_GetFirstVisible(tree), TreeView_GetRoot(tree));
+  const auto plan = PlanChannelTree(main_->groups(), main_->channels());
+  HTREEITEM group = TreeView_GetRoot(tree);
+  for (const PlannedGroup& planned : plan) {
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(Tree().ItemText(group), planned.group->name);
+    EXPECT_EQ(bool(TreeView_GetItemState(tree, group, TVIS_EXPANDED) & TVIS_EXPANDED),
+              !planned.channels.empty())
+        << Utf16ToUtf8(planned.group->name);
+    HTREEITEM item = TreeView_GetChild(tree, group);
+    for (const PlannedChannel& channel : planned.channels) {
+      ASSERT_NE(item, nullptr);
+      ASSERT_EQ(Tree().ItemChannel(item), channel.channel);
+      ASSERT_EQ(Tree().ItemText(item), channel.label);
+      item = TreeView_GetNextSibling(tree, item);
+    }
+    EXPECT_EQ(item, nullptr);
+    group = TreeView_GetNextSibling(tree, group);
+  }
+  EXPECT_EQ(group, nullptr);
+
+  // The last channel plays as a double-click on it would.
+  const HTREEITEM last = TreeView_GetLastVisible(tree);
+  TreeView_SelectItem(tree, last);
+  Tree().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(Tree().chosen_channel(), main_->channels().back().get());
+  EXPECT_EQ(session_.selected_channel, Tree().ItemText(last));
+}
+
+TEST_F(ChannelTree, ClosingWhileTheTreeFillsStopsTheFilling) {
+  ASSERT_TRUE(Script("program.action", BigCatalogue()));
+  main_ = std::make_unique<CMainDlg>(session_, WinInetFactory());
+  ASSERT_TRUE(main_->Create(nullptr));
+  ASSERT_FALSE(Tree().filled());
+  main_->DestroyWindow();
+  // No slice runs on the window that is gone.
+  PumpFor(300);
+  main_.reset();
+  PumpFor(100);
+}
+
 // ---- the owner-drawn menu ----
 
 TEST(MenuEx, LoadsTheTreeMenuAsOwnerDrawnItems) {
@@ -165,8 +270,7 @@ TEST(MenuEx, MeasuresAndDrawsItems) {
   menu.ModifyMenu(ID_TREE_PLAY, MF_BYCOMMAND, ID_TREE_PLAY, u"재생(&P)          ");
   const MenuItemData* play = menu.item_records()[0].get();
 
-  MEASUREITEMSTRUCT measure{ODT_MENU, 0, ID_TREE_PLAY, 0, 0,
-                            reinterpret_cast<ULONG_PTR>(play)};
+  MEASUREITEMSTRUCT measure{ODT_MENU, 0, ID_TREE_PLAY, 0, 0, reinterpret_cast<ULONG_PTR>(play)};
   menu.MeasureItem(measure);
   EXPECT_EQ(measure.itemHeight, 19u);
   ClientDC screen(nullptr);
@@ -184,15 +288,22 @@ TEST(MenuEx, MeasuresAndDrawsItems) {
   // it starts (26 pixels in, beyond the 16-pixel band).
   EXPECT_EQ(measure.itemWidth, UINT(text.cx + 26));
   MenuItemData separator{u"", 0};
-  MEASUREITEMSTRUCT measure_separator{ODT_MENU, 0, 0, 7, 0,
-                                      reinterpret_cast<ULONG_PTR>(&separator)};
+  MEASUREITEMSTRUCT measure_separator{ODT_MENU, 0, 0,
+                                      7,        0, reinterpret_cast<ULONG_PTR>(&separator)};
   menu.MeasureItem(measure_separator);
   EXPECT_EQ(measure_separator.itemHeight, 10u);
   EXPECT_EQ(measure_separator.itemWidth, 7u);
 
   MemoryDC surface(screen, 120, 19);
-  DRAWITEMSTRUCT draw{ODT_MENU, 0, ID_TREE_PLAY, ODA_DRAWENTIRE, 0, nullptr, surface.Get(),
-                      RECT{0, 0, 120, 19}, reinterpret_cast<ULONG_PTR>(play)};
+  DRAWITEMSTRUCT draw{ODT_MENU,
+                      0,
+                      ID_TREE_PLAY,
+                      ODA_DRAWENTIRE,
+                      0,
+                      nullptr,
+                      surface.Get(),
+                      RECT{0, 0, 120, 19},
+                      reinterpret_cast<ULONG_PTR>(play)};
   menu.DrawItem(draw);
   EXPECT_EQ(surface.Pixel(3, 17), CMenuEx::kBandColour);
   EXPECT_EQ(surface.Pixel(117, 17), CMenuEx::kBackgroundColour);

@@ -4,10 +4,9 @@
 // off-screen without a modal loop, so the test pumps its messages itself.
 #pragma once
 
-#include <windows.h>
-#include <ole2.h>
-
 #include <gtest/gtest.h>
+#include <ole2.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <functional>
@@ -108,6 +107,9 @@ class MainWindowFixture : public DemoServiceFixture {
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(main_->hwnd(), SW_SHOWNOACTIVATE);
     PumpFor(50);
+    // A big catalogue's channels arrive in slices after the window is up.
+    EXPECT_TRUE(PumpUntil([&] { return main_->tree().filled(); }, 60000))
+        << "the tree never filled";
     return *main_;
   }
 
