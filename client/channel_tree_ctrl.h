@@ -123,10 +123,12 @@ class CChannelTreeCtrl : public Window {
     std::vector<HTREEITEM> groups;  // the item of each planned group
     size_t group = 0;               // the group being filled
     size_t channel = 0;             // its next channel
+    size_t slice_channels = 0;      // how many the next slice inserts
+    size_t inserted = 0;            // how many the last slice inserted
+    DWORD slice_start = 0;          // tick count
   };
-  // Inserts channels until the plan is done or `budget_ms` has passed;
-  // true when the tree is complete.
-  bool FillSlice(DWORD budget_ms);
+  // Inserts the slice's channels; true when the tree is complete.
+  bool FillSlice();
   // Lays out what the slice inserted, then finishes the fill or asks for
   // the next slice after whatever input and painting wait.
   void EndFillSlice(bool done);

@@ -9,20 +9,23 @@
 // has laid anything out; the channels then go in with redrawing off, a
 // slice at a time, and turning redrawing on after each slice lays out just
 // that slice's labels with one cheap walk over the rows.
+#include <algorithm>
+
 #include "client/channel_tree_ctrl.h"
 #include "resources/zeva_ids.h"
 
 namespace zeva {
 namespace {
 
-// Insertion time per slice. Laying the slice out afterwards costs about as
-// much again, so a slice keeps the window waiting well under 100 ms. The
-// first, inside PopulateChannelTree, fills a small catalogue completely and
-// a large one's first screenful.
-constexpr DWORD kFirstSliceMs = 25;
-constexpr DWORD kSliceMs = 15;
-// How many insertions pass between two looks at the clock.
-constexpr int kInsertionsPerClockCheck = 32;
+// A slice inserts as many channels as should take kSliceTargetMs with their
+// laying out, from what the previous slice cost per channel: the laying out
+// grows with the rows already in the tree, and a slow moment of a shared
+// machine shortens the next slice. The first, inside PopulateChannelTree,
+// fills a small catalogue completely and a large one's first screenful.
+constexpr DWORD kSliceTargetMs = 40;
+constexpr size_t kFirstSliceChannels = 4000;
+constexpr size_t kFewestSliceChannels = 200;
+constexpr size_t kMostSliceChannels = 20000;
 
 }  // namespace
 
@@ -48,26 +51,26 @@ void CChannelTreeCtrl::PopulateChannelTree(const ChannelGroupList& groups,
                             TVIS_EXPANDED | TVIS_EXPANDEDONCE);
     }
   }
-  EndFillSlice(FillSlice(kFirstSliceMs));
+  fill_->slice_channels = kFirstSliceChannels;
+  fill_->slice_start = ::GetTickCount();
+  EndFillSlice(FillSlice());
 }
 
-bool CChannelTreeCtrl::FillSlice(DWORD budget_ms) {
+bool CChannelTreeCtrl::FillSlice() {
   Filling& fill = *fill_;
-  const DWORD start = ::GetTickCount();
-  int insertions = 0;
+  fill.inserted = 0;
   for (; fill.group < fill.plan.size(); ++fill.group, fill.channel = 0) {
     const PlannedGroup& planned = fill.plan[fill.group];
     const HTREEITEM group = fill.groups[fill.group];
     if (!group) continue;
     while (fill.channel < planned.channels.size()) {
+      if (fill.inserted == fill.slice_channels) return false;
       const PlannedChannel& channel = planned.channels[fill.channel++];
       // The item's data is the link the play dispatch follows: the label
       // alone may be shortened.
       InsertDecoratedItem(group, channel.label, IDB_CHANNEL_NORMAL, IDB_CHANNEL_SELECTED,
                           reinterpret_cast<LPARAM>(channel.channel));
-      if (++insertions % kInsertionsPerClockCheck == 0 && ::GetTickCount() - start >= budget_ms) {
-        return fill.channel == planned.channels.size() && fill.group + 1 == fill.plan.size();
-      }
+      ++fill.inserted;
     }
   }
   return true;
@@ -81,6 +84,9 @@ void CChannelTreeCtrl::EndFillSlice(bool done) {
     ::PostMessageW(::GetParent(hwnd()), WM_CHANNEL_TREE_FILLED, 0, 0);
     return;
   }
+  const DWORD elapsed = std::max<DWORD>(1, ::GetTickCount() - fill_->slice_start);
+  fill_->slice_channels = std::clamp<size_t>(fill_->inserted * kSliceTargetMs / elapsed,
+                                             kFewestSliceChannels, kMostSliceChannels);
   // A posted message comes before input and painting, a timer after them:
   // waiting input gets the timer; the tree's own painting is done here.
   if (HIWORD(::GetQueueStatus(QS_PAINT)) != 0) Update();
@@ -94,8 +100,9 @@ void CChannelTreeCtrl::EndFillSlice(bool done) {
 LRESULT CChannelTreeCtrl::OnFillSlice(WPARAM, LPARAM) {
   if (current_message() == WM_TIMER) KillTimer(kFillTimer);
   if (!fill_) return 0;
+  fill_->slice_start = ::GetTickCount();
   SendMessage(WM_SETREDRAW, FALSE);
-  EndFillSlice(FillSlice(kSliceMs));
+  EndFillSlice(FillSlice());
   return 0;
 }
 

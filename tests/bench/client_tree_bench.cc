@@ -83,7 +83,9 @@ class ClientTreeBench : public testing::DemoServiceFixture {
     double peak_mb = -1;       // peak working set
   };
 
-  Run StartFillAndEnd(int channels) {
+  // Ends with the tray menu's Exit, or with WM_CLOSE as the task list's End
+  // task sends it.
+  Run StartFillAndEnd(int channels, bool close = false) {
     Run run;
     const std::string catalogue = MakeCatalogue(channels);
     EXPECT_TRUE(Script("program.action", catalogue));
@@ -129,7 +131,8 @@ class ClientTreeBench : public testing::DemoServiceFixture {
       run.peak_mb = double(memory.PeakWorkingSetSize) / (1024 * 1024);
     }
     const auto exit_asked = Clock::now();
-    if (main) ::PostMessageW(main, WM_COMMAND, ID_TRAY_EXIT, 0);
+    if (main && close) ::PostMessageW(main, WM_CLOSE, 0, 0);
+    if (main && !close) ::PostMessageW(main, WM_COMMAND, ID_TRAY_EXIT, 0);
     if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
       run.exit = Ms(Clock::now() - exit_asked);
     } else {
@@ -176,7 +179,7 @@ TEST_F(ClientTreeBench, TwoHundredThousandChannels) {
   constexpr int kChannels = 200000;
   std::vector<Run> runs;
   for (int i = 0; i < 3; ++i) {
-    runs.push_back(StartFillAndEnd(kChannels));
+    runs.push_back(StartFillAndEnd(kChannels, /*close=*/i == 2));
     const Run& r = runs.back();
     std::printf(
         "run %d: window %.0f ms, filled %.0f ms, longest wait %.0f ms, exit %.0f ms, "
@@ -207,9 +210,9 @@ TEST_F(ClientTreeBench, TwoHundredThousandChannels) {
       "%.0f ms | - | - | goal <= 100 ms\n",
       worst(&Run::longest_wait));
   std::printf(
-      "figure: 200 000 channels, tray Exit to the process gone | ours %.0f ms | - | - | "
-      "goal < 1 s\n",
-      median(&Run::exit));
+      "figure: 200 000 channels, tray Exit (runs 1, 2) or WM_CLOSE (run 3) to the process gone, "
+      "slowest | ours %.0f ms | - | - | goal < 1 s\n",
+      worst(&Run::exit));
   std::printf("figure: 200 000 channels, peak working set | ours %.0f MB | - | - | goal < 300 MB\n",
               median(&Run::peak_mb));
 }
