@@ -253,7 +253,9 @@ TEST_F(ClientTreeBench, WhereTheTimeGoesAndFullPaint) {
     ASSERT_TRUE(main.Create(nullptr));
     auto t6 = Clock::now();
     ::SetWindowPos(main.hwnd(), nullptr, -4000, -3000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    while (!main.tree().filled()) {
+    // Counted rather than asked, so that the same benchmark measures an
+    // older client that fills its tree at once.
+    while (int(TreeView_GetCount(main.tree().hwnd())) != channels + GroupsFor(channels)) {
       MSG msg;
       while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
     }
