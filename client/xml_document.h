@@ -78,7 +78,11 @@ class CXmlDocument {
 
  private:
   bool ParseOwnedText(std::string text);
-  int32_t TakeSlot();
+  int32_t TakeSlot() {
+    if (next_free_ == int32_t(elements_.size())) GrowTable();
+    return next_free_++;
+  }
+  void GrowTable();
   int32_t ParseElement(int32_t parent, int depth);
   int32_t Fail(std::string_view message, std::string_view name = {});
   int32_t SkipNode(int32_t open) const;
