@@ -1,8 +1,27 @@
 #include "client/channel_catalogue.h"
 
+#include <string>
+#include <string_view>
+
 #include "client/xml_document.h"
 
 namespace zeva {
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  unsigned char all = 0;
+  for (char c : bytes) all |= static_cast<unsigned char>(c);
+  return all < 0x80;
+}
+
+// The stream address from the UTF-8 digits of the file.
+Text DecipherAddress(const PreparedCipherKey& cipher, std::string_view digits) {
+  // ASCII digits (as they all should be) are their own ANSI bytes.
+  if (IsAscii(digits)) return cipher.DecipherAnsi(digits);
+  return cipher.Decipher(Utf8ToUtf16(digits));
+}
+
+}  // namespace
 
 void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryList& channels,
                           const CipherKey& key, std::string* xml_error) {
@@ -11,6 +30,8 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
   CXmlDocument document;
   document.LoadFile(path);
   if (xml_error) *xml_error = document.LastErrorText();
+  const PreparedCipherKey cipher(key);
+  std::string decoded;  // a leaf's text when it holds references
 
   // A failed load leaves an empty document, on which every search fails.
   int32_t group_count = 0;
@@ -30,13 +51,17 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
         channel->group_id = group_count;
         // Each lookup starts after the last child found: the file lists name,
         // vip and sop_address in this order.
-        if (document.FindChildElement("name")) channel->name = Utf8ToUtf16(document.GetChildText());
-        if (document.FindChildElement("vip")) channel->vip = Utf8ToUtf16(document.GetChildText());
+        if (document.FindChildElement("name")) {
+          channel->name = Utf8ToUtf16(document.GetChildText(decoded));
+        }
+        if (document.FindChildElement("vip")) {
+          channel->vip = Utf8ToUtf16(document.GetChildText(decoded));
+        }
         if (document.FindChildElement("sop_address")) {
           document.EnterElement();
           if (document.FindChildElement("item")) {
-            const Text digits = Utf8ToUtf16(document.GetChildText());
-            if (!digits.empty()) channel->stream_address = DecipherText(digits, key);
+            const std::string_view digits = document.GetChildText(decoded);
+            if (!digits.empty()) channel->stream_address = DecipherAddress(cipher, digits);
           }
           document.LeaveElement();
         }

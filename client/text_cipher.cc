@@ -1,5 +1,6 @@
 #include "client/text_cipher.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -63,6 +64,26 @@ uint8_t ReadPair(std::string_view pair) {
   return uint8_t(low < 0 ? high : high << 4 | low);
 }
 
+// The key schedules of the last key this thread used.
+const PreparedCipherKey& PreparedForThisThread(const CipherKey& key) {
+  thread_local CipherKey cached_key{};
+  thread_local std::optional<PreparedCipherKey> cached;
+  if (!cached || cached_key != key) {
+    cached.emplace(key);
+    cached_key = key;
+  }
+  return *cached;
+}
+
+// Texts up to this many bytes are worked on in a buffer on the stack.
+constexpr size_t kStackBytes = 256;
+
+bool IsAscii(TextView text) {
+  char16_t all = 0;
+  for (char16_t c : text) all |= c;
+  return all < 0x80;
+}
+
 }  // namespace
 
 const CipherKey& BuiltInCipherKey() { return kBuiltInKey; }
@@ -70,11 +91,21 @@ const CipherKey& BuiltInCipherKey() { return kBuiltInKey; }
 std::optional<CipherKey> ParseCipherKey(std::string_view hex) { return ParseKey(hex); }
 
 Text EncipherText(TextView text, const CipherKey& key) {
+  return PreparedForThisThread(key).Encipher(text);
+}
+
+Text DecipherText(TextView digits, const CipherKey& key) {
+  return PreparedForThisThread(key).Decipher(digits);
+}
+
+PreparedCipherKey::PreparedCipherKey(const CipherKey& key) : des_(ExtendKey(key)) {}
+
+Text PreparedCipherKey::Encipher(TextView text) const {
   std::string bytes = TextToAnsi(text, AnsiScope::kSystem);
   if (bytes.empty()) return {};
   bytes.resize(RoundUpToBlock(bytes.size()), '\0');
 
-  TripleDes(ExtendKey(key)).EncipherBlocks(AsBytes(bytes));
+  des_.EncipherBlocks(AsBytes(bytes));
 
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string digits;
@@ -91,21 +122,35 @@ Text EncipherText(TextView text, const CipherKey& key) {
   return AsciiToText(digits);
 }
 
-Text DecipherText(TextView digits, const CipherKey& key) {
-  const std::string chars = TextToAnsi(digits, AnsiScope::kSystem);
+Text PreparedCipherKey::Decipher(TextView digits) const {
+  // The ANSI form of ASCII is the same bytes in every code page.
+  if (digits.size() <= kStackBytes && IsAscii(digits)) {
+    char chars[kStackBytes];
+    for (size_t i = 0; i < digits.size(); ++i) chars[i] = char(digits[i]);
+    return DecipherAnsi({chars, digits.size()});
+  }
+  return DecipherAnsi(TextToAnsi(digits, AnsiScope::kSystem));
+}
+
+Text PreparedCipherKey::DecipherAnsi(std::string_view chars) const {
   if (chars.empty()) return {};
 
   const size_t count = (chars.size() + 1) / 2;
-  std::string bytes(RoundUpToBlock(count), '\0');
-  for (size_t i = 0; i < count; ++i) {
-    bytes[i] = char(ReadPair(std::string_view(chars).substr(2 * i, 2)));
+  const size_t size = RoundUpToBlock(count);
+  uint8_t stack_bytes[kStackBytes];
+  std::string heap_bytes;
+  uint8_t* bytes = stack_bytes;
+  if (size > kStackBytes) {
+    heap_bytes.resize(size);
+    bytes = reinterpret_cast<uint8_t*>(heap_bytes.data());
   }
+  for (size_t i = 0; i < count; ++i) bytes[i] = ReadPair(chars.substr(2 * i, 2));
+  std::fill(bytes + count, bytes + size, uint8_t{0});
 
-  TripleDes(ExtendKey(key)).DecipherBlocks(AsBytes(bytes));
+  des_.DecipherBlocks({bytes, size});
 
-  const size_t end = bytes.find('\0');
-  return AnsiToText(
-      std::string_view(bytes).substr(0, end == std::string::npos ? bytes.size() : end));
+  const size_t end = size_t(std::find(bytes, bytes + size, uint8_t{0}) - bytes);
+  return AnsiToText(std::string_view(reinterpret_cast<const char*>(bytes), end));
 }
 
 }  // namespace zeva

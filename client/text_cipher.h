@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/text.h"
+#include "client/des.h"
 
 namespace zeva {
 
@@ -24,5 +26,23 @@ std::optional<CipherKey> ParseCipherKey(std::string_view hex);
 Text EncipherText(TextView text, const CipherKey& key = BuiltInCipherKey());
 // The inverse; meaningless digits give meaningless text, never an error.
 Text DecipherText(TextView digits, const CipherKey& key = BuiltInCipherKey());
+
+// A key with its DES key schedules computed once, for many texts; the two
+// functions above keep one per thread for the last key they were given. A
+// plain value: copies and concurrent use from several threads need no care.
+class PreparedCipherKey {
+ public:
+  explicit PreparedCipherKey(const CipherKey& key);
+
+  Text Encipher(TextView text) const;    // EncipherText(text, key)
+  Text Decipher(TextView digits) const;  // DecipherText(digits, key)
+  // The digits as bytes of the system's ANSI code page, which for ASCII
+  // digits are their own bytes in every code page: for those the same as
+  // Decipher(AsciiToText(digits)) without the copy.
+  Text DecipherAnsi(std::string_view digits) const;
+
+ private:
+  TripleDes des_;
+};
 
 }  // namespace zeva

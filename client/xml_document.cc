@@ -322,6 +322,11 @@ bool CXmlDocument::LeaveElement() {
 }
 
 std::string CXmlDocument::GetChildText() const {
+  std::string decoded;
+  return std::string(GetChildText(decoded));
+}
+
+std::string_view CXmlDocument::GetChildText(std::string& decoded) const {
   if (child_ == 0) return {};
   const XmlElementRecord& element = elements_[child_];
   if (element.first_child != 0 || element.end_tag_right == element.start_tag_right) return {};
@@ -335,9 +340,16 @@ std::string CXmlDocument::GetChildText() const {
     const int32_t content = p + kCdataOpenSize;
     const size_t close =
         std::string_view(text_.data(), size_t(element.end_tag_left)).find("]]>", size_t(content));
-    if (close != std::string_view::npos) return text_.substr(size_t(content), close - content);
+    if (close != std::string_view::npos) {
+      return std::string_view(text_).substr(size_t(content), close - content);
+    }
   }
-  return DecodeText(first, last);
+  if (last < first) return {};
+  // Without a reference the text is its own decoding.
+  const std::string_view raw(text_.data() + first, size_t(last - first + 1));
+  if (raw.find('&') == std::string_view::npos) return raw;
+  decoded = DecodeText(first, last);
+  return decoded;
 }
 
 std::string CXmlDocument::GetChildAttribute(std::string_view name) const {

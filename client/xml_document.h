@@ -72,6 +72,9 @@ class CXmlDocument {
   // with children, an empty element or none. A leading CDATA section is
   // returned as it stands.
   std::string GetChildText() const;
+  // The same text as a view: into the document when nothing in it needs
+  // decoding, else into `decoded`, which then holds the decoded text.
+  std::string_view GetChildText(std::string& decoded) const;
   // Decoded value of a quoted attribute of the element at the child position;
   // empty when absent (an unquoted value is never found).
   std::string GetChildAttribute(std::string_view name) const;
