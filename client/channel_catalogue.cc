@@ -14,11 +14,14 @@ bool IsAscii(std::string_view bytes) {
   return all < 0x80;
 }
 
-// The stream address from the UTF-8 digits of the file.
-Text DecipherAddress(const PreparedCipherKey& cipher, std::string_view digits) {
+// The stream address from the UTF-8 digits of the file, at the batch's Run.
+void AddAddress(DecipherBatch& addresses, std::string_view digits, Text* address) {
   // ASCII digits (as they all should be) are their own ANSI bytes.
-  if (IsAscii(digits)) return cipher.DecipherAnsi(digits);
-  return cipher.Decipher(Utf8ToUtf16(digits));
+  if (IsAscii(digits)) {
+    addresses.AddAnsi(digits, address);
+  } else {
+    addresses.Add(Utf8ToUtf16(digits), address);
+  }
 }
 
 }  // namespace
@@ -31,6 +34,8 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
   document.LoadFile(path);
   if (xml_error) *xml_error = document.LastErrorText();
   const PreparedCipherKey cipher(key);
+  // All addresses are deciphered together at the end: far faster than one by one.
+  DecipherBatch addresses(cipher);
   std::string decoded;  // a leaf's text when it holds references
 
   // A failed load leaves an empty document, on which every search fails.
@@ -61,7 +66,7 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
           document.EnterElement();
           if (document.FindChildElement("item")) {
             const std::string_view digits = document.GetChildText(decoded);
-            if (!digits.empty()) channel->stream_address = DecipherAddress(cipher, digits);
+            if (!digits.empty()) AddAddress(addresses, digits, &channel->stream_address);
           }
           document.LeaveElement();
         }
@@ -73,6 +78,7 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
     }
     document.LeaveElement();
   }
+  addresses.Run();
 }
 
 bool IsCatalogueDocument(TextView path) {

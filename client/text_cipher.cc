@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/codepage.h"
 #include "client/des.h"
@@ -84,6 +85,32 @@ bool IsAscii(TextView text) {
   return all < 0x80;
 }
 
+// The bytes of the digits, then zero bytes up to the end of the last block:
+// `bytes` has room for RoundUpToBlock((chars.size() + 1) / 2).
+void ReadDigits(std::string_view chars, uint8_t* bytes) {
+  const size_t count = (chars.size() + 1) / 2;
+  for (size_t i = 0; i < count; ++i) bytes[i] = ReadPair(chars.substr(2 * i, 2));
+  std::fill(bytes + count, bytes + RoundUpToBlock(count), uint8_t{0});
+}
+
+// The deciphered bytes up to the first zero byte, as text.
+Text PlainText(const uint8_t* bytes, size_t size) {
+  const size_t end = size_t(std::find(bytes, bytes + size, uint8_t{0}) - bytes);
+  return AnsiToText(std::string_view(reinterpret_cast<const char*>(bytes), end));
+}
+
+// Digits as ANSI bytes, handed to `use`: on the stack when they are few
+// ASCII ones (the ANSI form of ASCII is the same bytes in every code page).
+template <typename Use>
+auto WithAnsiDigits(TextView digits, Use use) {
+  if (digits.size() <= kStackBytes && IsAscii(digits)) {
+    char chars[kStackBytes];
+    for (size_t i = 0; i < digits.size(); ++i) chars[i] = char(digits[i]);
+    return use(std::string_view(chars, digits.size()));
+  }
+  return use(std::string_view(TextToAnsi(digits, AnsiScope::kSystem)));
+}
+
 }  // namespace
 
 const CipherKey& BuiltInCipherKey() { return kBuiltInKey; }
@@ -123,34 +150,42 @@ Text PreparedCipherKey::Encipher(TextView text) const {
 }
 
 Text PreparedCipherKey::Decipher(TextView digits) const {
-  // The ANSI form of ASCII is the same bytes in every code page.
-  if (digits.size() <= kStackBytes && IsAscii(digits)) {
-    char chars[kStackBytes];
-    for (size_t i = 0; i < digits.size(); ++i) chars[i] = char(digits[i]);
-    return DecipherAnsi({chars, digits.size()});
-  }
-  return DecipherAnsi(TextToAnsi(digits, AnsiScope::kSystem));
+  return WithAnsiDigits(digits, [this](std::string_view chars) { return DecipherAnsi(chars); });
 }
 
 Text PreparedCipherKey::DecipherAnsi(std::string_view chars) const {
   if (chars.empty()) return {};
-
-  const size_t count = (chars.size() + 1) / 2;
-  const size_t size = RoundUpToBlock(count);
+  const size_t size = RoundUpToBlock((chars.size() + 1) / 2);
   uint8_t stack_bytes[kStackBytes];
-  std::string heap_bytes;
+  std::vector<uint8_t> heap_bytes;
   uint8_t* bytes = stack_bytes;
   if (size > kStackBytes) {
     heap_bytes.resize(size);
-    bytes = reinterpret_cast<uint8_t*>(heap_bytes.data());
+    bytes = heap_bytes.data();
   }
-  for (size_t i = 0; i < count; ++i) bytes[i] = ReadPair(chars.substr(2 * i, 2));
-  std::fill(bytes + count, bytes + size, uint8_t{0});
-
+  ReadDigits(chars, bytes);
   des_.DecipherBlocks({bytes, size});
+  return PlainText(bytes, size);
+}
 
-  const size_t end = size_t(std::find(bytes, bytes + size, uint8_t{0}) - bytes);
-  return AnsiToText(std::string_view(reinterpret_cast<const char*>(bytes), end));
+void DecipherBatch::Add(TextView digits, Text* out) {
+  WithAnsiDigits(digits, [&](std::string_view chars) { AddAnsi(chars, out); });
+}
+
+void DecipherBatch::AddAnsi(std::string_view chars, Text* out) {
+  const size_t size = RoundUpToBlock((chars.size() + 1) / 2);
+  const size_t offset = bytes_.size();
+  bytes_.resize(offset + size);
+  ReadDigits(chars, bytes_.data() + offset);
+  items_.push_back({out, offset, size});
+}
+
+void DecipherBatch::Run() {
+  // Each text is whole blocks, and each block is deciphered on its own.
+  key_.des_.DecipherBlocks(bytes_);
+  for (const Item& item : items_) *item.out = PlainText(bytes_.data() + item.offset, item.size);
+  bytes_.clear();
+  items_.clear();
 }
 
 }  // namespace zeva

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "client/des.h"
@@ -42,7 +43,37 @@ class PreparedCipherKey {
   Text DecipherAnsi(std::string_view digits) const;
 
  private:
+  friend class DecipherBatch;
+
   TripleDes des_;
+};
+
+// Many texts deciphered together, each as PreparedCipherKey::Decipher would:
+// for hundreds of texts far faster than one by one, as their blocks go
+// through the cipher together. Not for use from several threads at once.
+class DecipherBatch {
+ public:
+  // The key must outlive the batch.
+  explicit DecipherBatch(const PreparedCipherKey& key) : key_(key) {}
+
+  // `*out` receives the deciphered digits at the next Run(); it must stay
+  // where it is until then. The digits themselves are not kept.
+  void Add(TextView digits, Text* out);
+  // The same for digits as ANSI bytes (PreparedCipherKey::DecipherAnsi).
+  void AddAnsi(std::string_view digits, Text* out);
+  // Deciphers everything added since the last Run.
+  void Run();
+
+ private:
+  struct Item {
+    Text* out;
+    size_t offset;  // of its blocks in bytes_
+    size_t size;
+  };
+
+  const PreparedCipherKey& key_;
+  std::vector<uint8_t> bytes_;
+  std::vector<Item> items_;
 };
 
 }  // namespace zeva

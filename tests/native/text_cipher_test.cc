@@ -243,6 +243,34 @@ TEST(TripleDes, RunsOfBlocksAreEachBlockOnItsOwn) {
   }
 }
 
+// Long runs go through the bitsliced rounds, 128 blocks at a time: every
+// block must still come out as on its own, in whole and partial passes.
+TEST(TripleDes, LongRunsAreEachBlockOnItsOwn) {
+  const TripleDesKey key = Extended(Key("5a4556412b4b6579a7d3c91e4f6b20"));
+  const TripleDes cipher(key);
+  const std::vector<DesBlock> blocks = RandomBlocks(300, 11);
+  for (size_t count : {39u, 40u, 41u, 127u, 128u, 129u, 255u, 256u, 300u}) {
+    SCOPED_TRACE(count);
+    std::vector<uint8_t> plain;
+    for (size_t i = 0; i < count; ++i) plain.insert(plain.end(), blocks[i].begin(), blocks[i].end());
+    plain.insert(plain.end(), {0xA5, 0x5A, 0x3C});
+    std::vector<uint8_t> enciphered = plain, deciphered = plain;
+    cipher.EncipherBlocks(enciphered);
+    cipher.DecipherBlocks(deciphered);
+    for (size_t i = 0; i < count; ++i) {
+      DesBlock e, d;
+      std::copy_n(enciphered.begin() + long(8 * i), 8, e.begin());
+      std::copy_n(deciphered.begin() + long(8 * i), 8, d.begin());
+      ASSERT_EQ(e, TripleDesEncipher(key, blocks[i])) << i;
+      ASSERT_EQ(d, TripleDesDecipher(key, blocks[i])) << i;
+    }
+    EXPECT_TRUE(std::equal(plain.end() - 3, plain.end(), enciphered.end() - 3));
+    EXPECT_TRUE(std::equal(plain.end() - 3, plain.end(), deciphered.end() - 3));
+    cipher.DecipherBlocks(enciphered);
+    EXPECT_EQ(enciphered, plain);
+  }
+}
+
 class TextCipher : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SetAnsiCodePage("CP949")); }
