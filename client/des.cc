@@ -265,9 +265,9 @@ DesSubkeys48 Unpacked(const Subkeys& subkeys) {
   return unpacked;
 }
 
-// From this many blocks on the bitsliced rounds, which work on 128 blocks at
-// a time whatever their number, take less time than the table rounds.
-constexpr size_t kBitslicedFrom = 40;
+// From this many blocks on, a pass of the bitsliced rounds (which take as
+// long for one block as for 128) takes less time than the table rounds.
+constexpr size_t kBitslicedFrom = 56;
 
 // Five blocks at a time: a stream address is about five blocks, and five
 // lanes still fit in the registers.
@@ -275,9 +275,14 @@ void TripleDesBlocks(const Subkeys& k1, const Subkeys& k2, Direction direction,
                      std::span<uint8_t> bytes) {
   uint8_t* block = bytes.data();
   size_t count = bytes.size() / 8;
-  if (count >= kBitslicedFrom) {
-    return BitslicedTripleDes(Unpacked(k1), Unpacked(k2), direction == Direction::kDecipher, block,
-                              count);
+  // Whole passes, and a last part pass when it has enough blocks.
+  const size_t part = count % kBitslicedBlocksPerPass;
+  const size_t sliced = part >= kBitslicedFrom ? count : count - part;
+  if (sliced > 0) {
+    BitslicedTripleDes(Unpacked(k1), Unpacked(k2), direction == Direction::kDecipher, block,
+                       sliced);
+    block += 8 * sliced;
+    count -= sliced;
   }
   for (; count >= 5; count -= 5, block += 40) TripleDesLanes<5>(k1, k2, direction, block);
   switch (count) {

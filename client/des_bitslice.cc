@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "client/des_tables.h"
 
@@ -13,8 +14,6 @@ using namespace des_tables;
 // One bit of 128 blocks: two 64-bit words, one SSE2 register on x86-64. A
 // GCC/Clang vector, so that the compiler picks the instructions.
 using Slice = uint64_t __attribute__((vector_size(16)));
-
-constexpr size_t kBlocksPerPass = 128;
 
 #include "client/des_sbox_gates.inc"
 
@@ -110,13 +109,15 @@ void DecipherRounds(Slice* planes, const RoundKeys& keys) {
   }
 }
 
-// Transposes the 64 x 64 bit matrix across its other diagonal: afterwards
-// bit b of rows[k] is what bit 63 - k of rows[63 - b] was. Its own inverse.
-void Transpose(uint64_t (&rows)[64]) {
+// Transposes two 64 x 64 bit matrices at once (one in each half of the
+// slices) across their other diagonal: afterwards bit b of rows[k] is what
+// bit 63 - k of rows[63 - b] was. Its own inverse.
+void Transpose(Slice (&rows)[64]) {
   uint64_t mask = 0x00000000FFFFFFFF;
   for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+    const Slice masks = {mask, mask};
     for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      const uint64_t t = (rows[k] ^ (rows[k | j] >> j)) & mask;
+      const Slice t = (rows[k] ^ (rows[k | j] >> j)) & masks;
       rows[k] ^= t;
       rows[k | j] ^= t << j;
     }
@@ -142,25 +143,21 @@ void StoreLittleEndian(uint64_t v, uint8_t* bytes) {
 }
 
 // Bit c of block j (of `count`, the rest zero) becomes bit j of planes[c].
-void ToPlanes(const uint8_t* blocks, size_t count, Slice* planes) {
-  uint64_t rows[2][64];
-  for (size_t j = 0; j < kBlocksPerPass; ++j) {
-    rows[j / 64][63 - j % 64] = j < count ? LoadLittleEndian(blocks + 8 * j) : 0;
+void ToPlanes(const uint8_t* blocks, size_t count, Slice (&planes)[64]) {
+  for (size_t j = 0; j < 64; ++j) {
+    const size_t second = j + 64;
+    planes[63 - j] = Slice{j < count ? LoadLittleEndian(blocks + 8 * j) : 0,
+                           second < count ? LoadLittleEndian(blocks + 8 * second) : 0};
   }
-  Transpose(rows[0]);
-  Transpose(rows[1]);
-  for (size_t c = 0; c < 64; ++c) planes[c] = Slice{rows[0][63 - c], rows[1][63 - c]};
+  Transpose(planes);
+  // Transpose leaves the plane of bit c in planes[63 - c].
+  for (size_t c = 0; c < 32; ++c) std::swap(planes[c], planes[63 - c]);
 }
 
-void FromPlanes(const Slice* planes, uint8_t* blocks, size_t count) {
-  uint64_t rows[2][64];
-  for (size_t c = 0; c < 64; ++c) {
-    rows[0][63 - c] = planes[c][0];
-    rows[1][63 - c] = planes[c][1];
-  }
-  Transpose(rows[0]);
-  Transpose(rows[1]);
-  for (size_t j = 0; j < count; ++j) StoreLittleEndian(rows[j / 64][63 - j % 64], blocks + 8 * j);
+void FromPlanes(Slice (&planes)[64], uint8_t* blocks, size_t count) {
+  for (size_t c = 0; c < 32; ++c) std::swap(planes[c], planes[63 - c]);
+  Transpose(planes);
+  for (size_t j = 0; j < count; ++j) StoreLittleEndian(planes[63 - j % 64][j / 64], blocks + 8 * j);
 }
 
 }  // namespace
@@ -170,8 +167,8 @@ void BitslicedTripleDes(const DesSubkeys48& k1, const DesSubkeys48& k2, bool dec
   RoundKeys keys1, keys2;
   ExpandKeys(k1, keys1);
   ExpandKeys(k2, keys2);
-  for (size_t done = 0; done < count; done += kBlocksPerPass) {
-    const size_t n = count - done < kBlocksPerPass ? count - done : kBlocksPerPass;
+  for (size_t done = 0; done < count; done += kBitslicedBlocksPerPass) {
+    const size_t n = count - done < kBitslicedBlocksPerPass ? count - done : kBitslicedBlocksPerPass;
     uint8_t* pass = blocks + 8 * done;
     Slice planes[64];
     ToPlanes(pass, n, planes);

@@ -15,6 +15,9 @@ namespace zeva {
 // each the most significant of its 48 bits.
 using DesSubkeys48 = std::array<uint64_t, 16>;
 
+// The blocks of one pass: fewer take as long as this many.
+inline constexpr size_t kBitslicedBlocksPerPass = 128;
+
 // The blocks are 8 bytes each, in the client's bit order (des.h); the halves
 // stay in place after the last round, as kCipherDes does.
 // Enciphering is E(K1, D(K2, E(K1, x))); deciphering is its inverse.

@@ -58,10 +58,8 @@ constexpr std::array<int8_t, 256> kDigitValues = [] {
 
 // Reads a pair of characters the way the service's digits have always been
 // read: up to two hexadecimal digits, stopping at the first other character.
-uint8_t ReadPair(std::string_view pair) {
-  const int high = kDigitValues[uint8_t(pair[0])];
+uint8_t ReadPair(int high, int low) {
   if (high < 0) return 0;
-  const int low = pair.size() > 1 ? kDigitValues[uint8_t(pair[1])] : -1;
   return uint8_t(low < 0 ? high : high << 4 | low);
 }
 
@@ -88,8 +86,10 @@ bool IsAscii(TextView text) {
 // The bytes of the digits, then zero bytes up to the end of the last block:
 // `bytes` has room for RoundUpToBlock((chars.size() + 1) / 2).
 void ReadDigits(std::string_view chars, uint8_t* bytes) {
-  const size_t count = (chars.size() + 1) / 2;
-  for (size_t i = 0; i < count; ++i) bytes[i] = ReadPair(chars.substr(2 * i, 2));
+  const auto value = [&](size_t i) { return int(kDigitValues[uint8_t(chars[i])]); };
+  size_t count = chars.size() / 2;
+  for (size_t i = 0; i < count; ++i) bytes[i] = ReadPair(value(2 * i), value(2 * i + 1));
+  if (chars.size() % 2 != 0) bytes[count++] = ReadPair(value(chars.size() - 1), -1);
   std::fill(bytes + count, bytes + RoundUpToBlock(count), uint8_t{0});
 }
 
