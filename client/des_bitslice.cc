@@ -50,8 +50,8 @@ void ExpandKeys(const DesSubkeys48& subkeys, RoundKeys& keys) {
 }
 
 template <int kBox>
-inline void SBox(Slice a1, Slice a2, Slice a3, Slice a4, Slice a5, Slice a6, Slice& o1,
-                 Slice& o2, Slice& o3, Slice& o4) {
+inline void SBox(Slice a1, Slice a2, Slice a3, Slice a4, Slice a5, Slice a6, Slice& o1, Slice& o2,
+                 Slice& o3, Slice& o4) {
   if constexpr (kBox == 0) SBox1(a1, a2, a3, a4, a5, a6, o1, o2, o3, o4);
   if constexpr (kBox == 1) SBox2(a1, a2, a3, a4, a5, a6, o1, o2, o3, o4);
   if constexpr (kBox == 2) SBox3(a1, a2, a3, a4, a5, a6, o1, o2, o3, o4);
@@ -69,7 +69,8 @@ inline void BoxRound(Slice* planes, const std::array<Slice, 48>& key) {
   constexpr const std::array<uint8_t, 32>& to = kFromRight ? kLeft : kRight;
   constexpr int e = 6 * kBox;
   Slice o1, o2, o3, o4;
-  SBox<kBox>(planes[from[kExpansion[e] - 1]] ^ key[e], planes[from[kExpansion[e + 1] - 1]] ^ key[e + 1],
+  SBox<kBox>(planes[from[kExpansion[e] - 1]] ^ key[e],
+             planes[from[kExpansion[e + 1] - 1]] ^ key[e + 1],
              planes[from[kExpansion[e + 2] - 1]] ^ key[e + 2],
              planes[from[kExpansion[e + 3] - 1]] ^ key[e + 3],
              planes[from[kExpansion[e + 4] - 1]] ^ key[e + 4],
@@ -168,7 +169,8 @@ void BitslicedTripleDes(const DesSubkeys48& k1, const DesSubkeys48& k2, bool dec
   ExpandKeys(k1, keys1);
   ExpandKeys(k2, keys2);
   for (size_t done = 0; done < count; done += kBitslicedBlocksPerPass) {
-    const size_t n = count - done < kBitslicedBlocksPerPass ? count - done : kBitslicedBlocksPerPass;
+    const size_t n =
+        count - done < kBitslicedBlocksPerPass ? count - done : kBitslicedBlocksPerPass;
     uint8_t* pass = blocks + 8 * done;
     Slice planes[64];
     ToPlanes(pass, n, planes);

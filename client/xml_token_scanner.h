@@ -29,10 +29,14 @@ inline constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
 }  // namespace xml_bytes
 
 // Space, TAB, LF, CR.
-inline bool IsXmlWhitespace(char c) { return xml_bytes::kClasses[uint8_t(c)] & xml_bytes::kWhitespace; }
+inline bool IsXmlWhitespace(char c) {
+  return xml_bytes::kClasses[uint8_t(c)] & xml_bytes::kWhitespace;
+}
 
 // Whitespace, one of <>=\/?! or the zero byte: what ends a run.
-inline bool IsXmlDelimiter(char c) { return xml_bytes::kClasses[uint8_t(c)] & xml_bytes::kDelimiter; }
+inline bool IsXmlDelimiter(char c) {
+  return xml_bytes::kClasses[uint8_t(c)] & xml_bytes::kDelimiter;
+}
 
 // The offset of the first delimiter at or after `from` in a zero-terminated text.
 inline int32_t XmlRunEnd(const char* text, int32_t from) {

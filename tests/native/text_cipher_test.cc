@@ -252,7 +252,8 @@ TEST(TripleDes, LongRunsAreEachBlockOnItsOwn) {
   for (size_t count : {55u, 56u, 57u, 127u, 128u, 129u, 183u, 184u, 256u, 300u}) {
     SCOPED_TRACE(count);
     std::vector<uint8_t> plain;
-    for (size_t i = 0; i < count; ++i) plain.insert(plain.end(), blocks[i].begin(), blocks[i].end());
+    for (size_t i = 0; i < count; ++i)
+      plain.insert(plain.end(), blocks[i].begin(), blocks[i].end());
     plain.insert(plain.end(), {0xA5, 0x5A, 0x3C});
     std::vector<uint8_t> enciphered = plain, deciphered = plain;
     cipher.EncipherBlocks(enciphered);
