@@ -1,6 +1,8 @@
 #include "base/file.h"
 
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -19,9 +21,22 @@ std::filesystem::path ToFsPath(TextView path) {
 }
 
 std::optional<std::string> ReadFileBytes(TextView path) {
-  std::ifstream in(ToFsPath(path), std::ios::binary);
+  const std::filesystem::path fs_path = ToFsPath(path);
+  std::ifstream in(fs_path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The size the file has, read in one go; then whatever follows (a file
+  // still growing, or one that tells no size) in pieces. istream::read turns
+  // a failing read (of a folder, say) into the bad bit.
+  std::string bytes;
+  std::error_code no_size;
+  const uintmax_t size = std::filesystem::file_size(fs_path, no_size);
+  if (!no_size && size > 0) {
+    bytes.resize(size_t(size));
+    in.read(bytes.data(), std::streamsize(size));
+    bytes.resize(size_t(in.gcount()));
+  }
+  char piece[4096];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, size_t(in.gcount()));
   if (in.bad()) return std::nullopt;
   return bytes;
 }

@@ -1,8 +1,30 @@
 #include "client/channel_catalogue.h"
 
+#include <string>
+#include <string_view>
+
 #include "client/xml_document.h"
 
 namespace zeva {
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  unsigned char all = 0;
+  for (char c : bytes) all |= static_cast<unsigned char>(c);
+  return all < 0x80;
+}
+
+// The stream address from the UTF-8 digits of the file, at the batch's Run.
+void AddAddress(DecipherBatch& addresses, std::string_view digits, Text* address) {
+  // ASCII digits (as they all should be) are their own ANSI bytes.
+  if (IsAscii(digits)) {
+    addresses.AddAnsi(digits, address);
+  } else {
+    addresses.Add(Utf8ToUtf16(digits), address);
+  }
+}
+
+}  // namespace
 
 void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryList& channels,
                           const CipherKey& key, std::string* xml_error) {
@@ -11,6 +33,10 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
   CXmlDocument document;
   document.LoadFile(path);
   if (xml_error) *xml_error = document.LastErrorText();
+  const PreparedCipherKey cipher(key);
+  // All addresses are deciphered together at the end: far faster than one by one.
+  DecipherBatch addresses(cipher);
+  std::string decoded;  // a leaf's text when it holds references
 
   // A failed load leaves an empty document, on which every search fails.
   int32_t group_count = 0;
@@ -30,13 +56,17 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
         channel->group_id = group_count;
         // Each lookup starts after the last child found: the file lists name,
         // vip and sop_address in this order.
-        if (document.FindChildElement("name")) channel->name = Utf8ToUtf16(document.GetChildText());
-        if (document.FindChildElement("vip")) channel->vip = Utf8ToUtf16(document.GetChildText());
+        if (document.FindChildElement("name")) {
+          channel->name = Utf8ToUtf16(document.GetChildText(decoded));
+        }
+        if (document.FindChildElement("vip")) {
+          channel->vip = Utf8ToUtf16(document.GetChildText(decoded));
+        }
         if (document.FindChildElement("sop_address")) {
           document.EnterElement();
           if (document.FindChildElement("item")) {
-            const Text digits = Utf8ToUtf16(document.GetChildText());
-            if (!digits.empty()) channel->stream_address = DecipherText(digits, key);
+            const std::string_view digits = document.GetChildText(decoded);
+            if (!digits.empty()) AddAddress(addresses, digits, &channel->stream_address);
           }
           document.LeaveElement();
         }
@@ -48,6 +78,7 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
     }
     document.LeaveElement();
   }
+  addresses.Run();
 }
 
 bool IsCatalogueDocument(TextView path) {

@@ -62,7 +62,8 @@ class TripleDes {
   DesBlock Encipher(const DesBlock& block) const;
   DesBlock Decipher(const DesBlock& block) const;
   // Every whole block of `bytes` in place, each on its own (bytes beyond the
-  // last whole block are left as they are).
+  // last whole block are left as they are). Long runs of blocks go through
+  // the bitsliced rounds of des_bitslice.h, 128 blocks at a time.
   void EncipherBlocks(std::span<uint8_t> bytes) const;
   void DecipherBlocks(std::span<uint8_t> bytes) const;
 

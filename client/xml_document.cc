@@ -1,5 +1,6 @@
 #include "client/xml_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -22,13 +23,23 @@ constexpr char kCdataOpen[] = "<![CDATA[";
 constexpr int32_t kCdataOpenSize = 9;
 constexpr int32_t kCdataFrameSize = kCdataOpenSize + 3;  // "<![CDATA[" and "]]>"
 
-// Offset of the first `c` at or after `from`, or -1.
-int32_t FindByte(const std::string& text, int32_t from, char c) {
-  const int32_t size = int32_t(text.size());
-  if (from >= size) return -1;
-  const void* found = std::memchr(text.data() + from, c, size_t(size - from));
-  return found ? int32_t(static_cast<const char*>(found) - text.data()) : -1;
+// Offset of the first `c` at or after `from` in the `size` bytes of `text`,
+// or -1. Markup is mostly a few bytes apart, so the first bytes are looked at
+// one by one before memchr takes over.
+inline int32_t FindByte(const char* text, int32_t size, int32_t from, char c) {
+  constexpr int32_t kNear = 16;
+  const int32_t near_end = size - from > kNear ? from + kNear : size;
+  for (int32_t p = from; p < near_end; ++p) {
+    if (text[p] == c) return p;
+  }
+  if (near_end >= size) return -1;
+  const void* found = std::memchr(text + near_end, c, size_t(size - near_end));
+  return found ? int32_t(static_cast<const char*>(found) - text) : -1;
 }
+
+// True when a tag name that begins with `c` is a run of bytes up to a
+// delimiter (rather than a single delimiter byte or a quoted string).
+inline bool StartsRun(char c) { return !IsXmlDelimiter(c) && c != '"' && c != '\''; }
 
 // Offset just after the first `marker` at or after `from`, or -1.
 int32_t FindAfter(const std::string& text, int32_t from, std::string_view marker) {
@@ -80,7 +91,8 @@ bool CXmlDocument::ParseOwnedText(std::string text) {
   }
   text_ = std::move(text);
 
-  const size_t wanted = text_.size() / 64 + 8;
+  // Every element but an empty one has two '<', so this is mostly enough.
+  const size_t wanted = size_t(std::count(text_.begin(), text_.end(), '<')) / 2 + 8;
   if (elements_.size() < wanted) {
     elements_.reserve(wanted);
     elements_.resize(wanted);
@@ -103,13 +115,10 @@ bool CXmlDocument::ParseOwnedText(std::string text) {
   return root > 0;
 }
 
-int32_t CXmlDocument::TakeSlot() {
-  if (next_free_ == int32_t(elements_.size())) {
-    const size_t n = elements_.size();
-    elements_.reserve(n + n / 2);
-    elements_.resize(n + n / 2);
-  }
-  return next_free_++;
+void CXmlDocument::GrowTable() {
+  const size_t n = elements_.size();
+  elements_.reserve(n + n / 2);
+  elements_.resize(n + n / 2);
 }
 
 int32_t CXmlDocument::Fail(std::string_view message, std::string_view name) {
@@ -134,11 +143,17 @@ int32_t CXmlDocument::ParseElement(int32_t parent, int depth) {
   std::string_view name;
   for (;;) {
     // Text before the markup is not looked at.
-    const int32_t open = FindByte(text_, elements_[parent].end_tag_left, '<');
+    const int32_t open = FindByte(text, size, elements_[parent].end_tag_left, '<');
     if (open < 0) return Fail("Element tag not found");
     elements_[index].start_tag_left = open;
     elements_[parent].end_tag_left = open;
 
+    // Mostly the name follows the '<' at once; it is then the scanner's
+    // first token, as below.
+    if (StartsRun(text[open + 1])) {
+      name = {text + open + 1, size_t(XmlRunEnd(text, open + 2) - (open + 1))};
+      break;
+    }
     XmlTokenScanner scanner(text, size, open + 1);
     if (!scanner.Next()) return Fail("Abrupt end within tag");
     if (scanner.is_string()) return Fail("Tag starts with quote");
@@ -158,7 +173,8 @@ int32_t CXmlDocument::ParseElement(int32_t parent, int depth) {
   }
 
   // A plain byte scan: a '>' inside a quoted attribute value ends the tag.
-  const int32_t close = FindByte(text_, int32_t(name.data() - text) + int32_t(name.size()), '>');
+  const int32_t close =
+      FindByte(text, size, int32_t(name.data() - text) + int32_t(name.size()), '>');
   if (close < 0) return Fail("End of tag not found");
   elements_[index].start_tag_right = close;
   if (depth > kMaxElementDepth) {
@@ -187,9 +203,20 @@ int32_t CXmlDocument::ParseElement(int32_t parent, int depth) {
     elements_[index].end_tag_left = elements_[child].end_tag_right + 1;
   }
 
-  const int32_t end_open = FindByte(text_, elements_[index].end_tag_left, '<');
+  const int32_t end_open = FindByte(text, size, elements_[index].end_tag_left, '<');
   if (end_open < 0) return Fail("End tag of %s element not found", name);
   elements_[index].end_tag_left = end_open;
+
+  // Mostly "</name>" exactly. The scanner below reads it as '/', the name
+  // (a run, so it ends at the '>') and '>', with the same result.
+  const int32_t end_name = end_open + 2;
+  const int32_t name_size = int32_t(name.size());
+  if (text[end_open + 1] == '/' && StartsRun(name[0]) && size - end_name > name_size &&
+      text[end_name + name_size] == '>' &&
+      std::memcmp(text + end_name, name.data(), name.size()) == 0) {
+    elements_[index].end_tag_right = end_name + name_size;
+    return index;
+  }
 
   XmlTokenScanner scanner(text, size, end_open + 1);
   int tokens = 0;
@@ -295,6 +322,11 @@ bool CXmlDocument::LeaveElement() {
 }
 
 std::string CXmlDocument::GetChildText() const {
+  std::string decoded;
+  return std::string(GetChildText(decoded));
+}
+
+std::string_view CXmlDocument::GetChildText(std::string& decoded) const {
   if (child_ == 0) return {};
   const XmlElementRecord& element = elements_[child_];
   if (element.first_child != 0 || element.end_tag_right == element.start_tag_right) return {};
@@ -308,9 +340,16 @@ std::string CXmlDocument::GetChildText() const {
     const int32_t content = p + kCdataOpenSize;
     const size_t close =
         std::string_view(text_.data(), size_t(element.end_tag_left)).find("]]>", size_t(content));
-    if (close != std::string_view::npos) return text_.substr(size_t(content), close - content);
+    if (close != std::string_view::npos) {
+      return std::string_view(text_).substr(size_t(content), close - content);
+    }
   }
-  return DecodeText(first, last);
+  if (last < first) return {};
+  // Without a reference the text is its own decoding.
+  const std::string_view raw(text_.data() + first, size_t(last - first + 1));
+  if (raw.find('&') == std::string_view::npos) return raw;
+  decoded = DecodeText(first, last);
+  return decoded;
 }
 
 std::string CXmlDocument::GetChildAttribute(std::string_view name) const {

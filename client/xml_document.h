@@ -72,13 +72,20 @@ class CXmlDocument {
   // with children, an empty element or none. A leading CDATA section is
   // returned as it stands.
   std::string GetChildText() const;
+  // The same text as a view: into the document when nothing in it needs
+  // decoding, else into `decoded`, which then holds the decoded text.
+  std::string_view GetChildText(std::string& decoded) const;
   // Decoded value of a quoted attribute of the element at the child position;
   // empty when absent (an unquoted value is never found).
   std::string GetChildAttribute(std::string_view name) const;
 
  private:
   bool ParseOwnedText(std::string text);
-  int32_t TakeSlot();
+  int32_t TakeSlot() {
+    if (next_free_ == int32_t(elements_.size())) GrowTable();
+    return next_free_++;
+  }
+  void GrowTable();
   int32_t ParseElement(int32_t parent, int depth);
   int32_t Fail(std::string_view message, std::string_view name = {});
   int32_t SkipNode(int32_t open) const;

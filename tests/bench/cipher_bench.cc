@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "base/codepage.h"
 #include "base/text.h"
@@ -66,6 +67,36 @@ void BM_DecipherAddressBuiltInKey(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DecipherText(digits));
 }
 BENCHMARK(BM_DecipherAddressBuiltInKey)->Unit(benchmark::kMicrosecond);
+
+// Runs of blocks: up to a few dozen the table rounds, from then on the
+// bitsliced ones, 128 blocks a pass.
+void BM_TripleDesDecipherBlocks(benchmark::State& state) {
+  const TripleDes cipher(ExtendedKey());
+  std::vector<uint8_t> bytes(8 * size_t(state.range(0)), 0x5A);
+  for (auto _ : state) {
+    cipher.DecipherBlocks(bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_TripleDesDecipherBlocks)->Arg(5)->Arg(39)->Arg(40)->Arg(128)->Arg(100000);
+
+// The 20 000 addresses of a large catalogue together, as the catalogue
+// reader deciphers them.
+void BM_DecipherAddressBatch(benchmark::State& state) {
+  SetAnsiCodePage("CP949");
+  const PreparedCipherKey key(kKey);
+  const std::string digits = TextToAnsi(EncipherText(kAddress, kKey));
+  std::vector<Text> addresses(20000);
+  for (auto _ : state) {
+    DecipherBatch batch(key);
+    for (Text& address : addresses) batch.AddAnsi(digits, &address);
+    batch.Run();
+    benchmark::DoNotOptimize(addresses.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(addresses.size()));
+}
+BENCHMARK(BM_DecipherAddressBatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zeva

@@ -211,6 +211,29 @@ TEST_F(ChannelCatalogueTest, WrittenCatalogueReadsBackUnchanged) {
   EXPECT_EQ(xml.find("sop://"), std::string::npos);
 }
 
+// A large catalogue's addresses are deciphered together (through the
+// bitsliced rounds); each must still be its own, empty ones staying empty.
+TEST_F(ChannelCatalogueTest, ManyAddressesReadBackEachItsOwn) {
+  std::vector<CatalogueGroup> written(3);
+  for (int n = 0; n < 300; ++n) {
+    const Text number = AsciiToText(std::to_string(n));
+    Text address = n % 17 == 0 ? Text() : u"sop://broker" + number + u".example:3908/";
+    for (int i = 0; i < n % 23; ++i) address += i % 2 ? u"채" : u"x";
+    written[size_t(n % 3)].channels.push_back({number, u"채널 " + number, u"1", address});
+  }
+  Load(WriteChannelCatalogue(written));
+  ASSERT_EQ(error_, "");
+  ASSERT_EQ(channels_.size(), 300u);
+  size_t channel = 0;
+  for (const CatalogueGroup& group : written) {
+    for (const CatalogueChannel& c : group.channels) {
+      SCOPED_TRACE(Utf16ToUtf8(c.id));
+      EXPECT_EQ(channels_[channel]->name, c.name);
+      EXPECT_EQ(channels_[channel++]->stream_address, c.stream_address);
+    }
+  }
+}
+
 TEST(ChannelCatalogueWriterTest, AddressSurvivesCipher) {
   EXPECT_TRUE(AddressSurvivesCipher(u"sop://broker.example:3912/123"));
   EXPECT_TRUE(AddressSurvivesCipher(u"sop://채널.example/1"));  // CP949 has Hangul

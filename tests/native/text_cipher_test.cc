@@ -243,6 +243,35 @@ TEST(TripleDes, RunsOfBlocksAreEachBlockOnItsOwn) {
   }
 }
 
+// Long runs go through the bitsliced rounds, 128 blocks at a time: every
+// block must still come out as on its own, in whole and partial passes.
+TEST(TripleDes, LongRunsAreEachBlockOnItsOwn) {
+  const TripleDesKey key = Extended(Key("5a4556412b4b6579a7d3c91e4f6b20"));
+  const TripleDes cipher(key);
+  const std::vector<DesBlock> blocks = RandomBlocks(300, 11);
+  for (size_t count : {55u, 56u, 57u, 127u, 128u, 129u, 183u, 184u, 256u, 300u}) {
+    SCOPED_TRACE(count);
+    std::vector<uint8_t> plain;
+    for (size_t i = 0; i < count; ++i)
+      plain.insert(plain.end(), blocks[i].begin(), blocks[i].end());
+    plain.insert(plain.end(), {0xA5, 0x5A, 0x3C});
+    std::vector<uint8_t> enciphered = plain, deciphered = plain;
+    cipher.EncipherBlocks(enciphered);
+    cipher.DecipherBlocks(deciphered);
+    for (size_t i = 0; i < count; ++i) {
+      DesBlock e, d;
+      std::copy_n(enciphered.begin() + long(8 * i), 8, e.begin());
+      std::copy_n(deciphered.begin() + long(8 * i), 8, d.begin());
+      ASSERT_EQ(e, TripleDesEncipher(key, blocks[i])) << i;
+      ASSERT_EQ(d, TripleDesDecipher(key, blocks[i])) << i;
+    }
+    EXPECT_TRUE(std::equal(plain.end() - 3, plain.end(), enciphered.end() - 3));
+    EXPECT_TRUE(std::equal(plain.end() - 3, plain.end(), deciphered.end() - 3));
+    cipher.DecipherBlocks(enciphered);
+    EXPECT_EQ(enciphered, plain);
+  }
+}
+
 class TextCipher : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SetAnsiCodePage("CP949")); }
@@ -442,6 +471,45 @@ TEST_F(TextCipher, EveryLengthRoundTrips) {
       EXPECT_EQ(DecipherText(digits, key_), text);
     }
   }
+}
+
+// A prepared key and a batch give what DecipherText gives, for digits of
+// every kind: enough of them that the batch's blocks take the bitsliced path.
+TEST_F(TextCipher, PreparedKeyAndBatchDecipherAsDecipherText) {
+  const Text alphabet = u"0123456789abcdefABCDEF0123456789abcdef xg-가";
+  std::mt19937 rng(12);
+  std::vector<Text> texts = {u"", u"0", u"zz", EncipherText(u"http://127.0.0.1:8080/", key_),
+                             EncipherText(u"한국어 채널", key_)};
+  for (int i = 0; i < 400; ++i) {
+    Text digits;
+    const size_t size = rng() % (i % 50 == 0 ? 700 : 90);
+    for (size_t k = 0; k < size; ++k) digits.push_back(alphabet[rng() % alphabet.size()]);
+    texts.push_back(digits);
+  }
+  const PreparedCipherKey prepared(key_);
+  DecipherBatch batch(prepared);
+  std::vector<Text> batched(texts.size(), u"unchanged");
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i % 2 == 0) {
+      batch.Add(texts[i], &batched[i]);
+    } else if (TextToAnsi(texts[i]) == Utf16ToUtf8(texts[i])) {  // ASCII
+      batch.AddAnsi(TextToAnsi(texts[i]), &batched[i]);
+    } else {
+      batch.Add(texts[i], &batched[i]);
+    }
+  }
+  batch.Run();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(Utf16ToUtf8(texts[i]));
+    const Text expected = DecipherText(texts[i], key_);
+    EXPECT_EQ(prepared.Decipher(texts[i]), expected);
+    EXPECT_EQ(batched[i], expected);
+  }
+  // A batch starts empty again after each run.
+  Text again;
+  batch.Add(texts[3], &again);
+  batch.Run();
+  EXPECT_EQ(again, u"http://127.0.0.1:8080/");
 }
 
 }  // namespace
