@@ -12,6 +12,10 @@
 #include "client/xml_text_decoder.h"
 #include "client/xml_token_scanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zeva {
 namespace {
 
@@ -35,6 +39,29 @@ inline int32_t FindByte(const char* text, int32_t size, int32_t from, char c) {
   if (near_end >= size) return -1;
   const void* found = std::memchr(text + near_end, c, size_t(size - near_end));
   return found ? int32_t(static_cast<const char*>(found) - text) : -1;
+}
+
+// How many bytes of `text` are `c`: sixteen at a time where the processor
+// allows, a pass over a catalogue costing a fraction of parsing it. Each
+// lane counts up to 255 matches before the lanes are summed.
+size_t CountByte(std::string_view text, char c) {
+  size_t count = 0;
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  const __m128i zero = _mm_setzero_si128();
+  while (at + 16 <= text.size()) {
+    __m128i lanes = zero;
+    for (int round = 0; round < 255 && at + 16 <= text.size(); ++round, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, wanted));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; at < text.size(); ++at) count += text[at] == c;
+  return count;
 }
 
 // True when a tag name that begins with `c` is a run of bytes up to a
@@ -92,7 +119,7 @@ bool CXmlDocument::ParseOwnedText(std::string text) {
   text_ = std::move(text);
 
   // Every element but an empty one has two '<', so this is mostly enough.
-  const size_t wanted = size_t(std::count(text_.begin(), text_.end(), '<')) / 2 + 8;
+  const size_t wanted = CountByte(text_, '<') / 2 + 8;
   if (elements_.size() < wanted) {
     elements_.reserve(wanted);
     elements_.resize(wanted);
