@@ -33,6 +33,11 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
   CXmlDocument document;
   document.LoadFile(path);
   if (xml_error) *xml_error = document.LastErrorText();
+  ReadChannelCatalogue(document, groups, channels, key);
+}
+
+void ReadChannelCatalogue(CXmlDocument& document, ChannelGroupList& groups,
+                          ChannelEntryList& channels, const CipherKey& key) {
   const PreparedCipherKey cipher(key);
   // All addresses are deciphered together at the end: far faster than one by one.
   DecipherBatch addresses(cipher);
@@ -79,11 +84,6 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
     document.LeaveElement();
   }
   addresses.Run();
-}
-
-bool IsCatalogueDocument(TextView path) {
-  CXmlDocument document;
-  return document.LoadFile(path);
 }
 
 }  // namespace zeva

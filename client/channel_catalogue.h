@@ -21,6 +21,8 @@
 
 namespace zeva {
 
+class CXmlDocument;
+
 struct ChannelGroup {
   int32_t id = 0;  // position among all groups of the file, from 0
   Text name;
@@ -47,8 +49,9 @@ void LoadChannelCatalogue(TextView path, ChannelGroupList& groups, ChannelEntryL
                           const CipherKey& key = BuiltInCipherKey(),
                           std::string* xml_error = nullptr);
 
-// True when the file is a document the catalogue reader takes (a catalogue
-// without any channel included).
-bool IsCatalogueDocument(TextView path);
+// The groups and channels of a document already loaded, as LoadChannelCatalogue
+// reads them from its file; the document's cursor is used up.
+void ReadChannelCatalogue(CXmlDocument& document, ChannelGroupList& groups,
+                          ChannelEntryList& channels, const CipherKey& key = BuiltInCipherKey());
 
 }  // namespace zeva

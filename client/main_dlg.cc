@@ -9,6 +9,7 @@
 #include "client/main_layout.h"
 #include "client/play_dispatch_dialogs.h"
 #include "client/session_start.h"
+#include "client/xml_document.h"
 #include "framework/application.h"
 #include "framework/bitmap.h"
 #include "framework/process.h"
@@ -36,7 +37,9 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF colour) {
 }  // namespace
 
 CMainDlg::CMainDlg(SessionState& session, HttpGetFactory http)
-    : Dialog(IDD_MAIN), session_(session), http_(std::move(http)),
+    : Dialog(IDD_MAIN),
+      session_(session),
+      http_(std::move(http)),
       frame_(SkinFrameKind::kClientMain, this) {
   icon_ = ::LoadIconW(ResourceInstance(), MAKEINTRESOURCEW(IDI_ZEVA));
   // The frame needs the window's messages from its creation on.
@@ -50,26 +53,19 @@ CMainDlg::~CMainDlg() {
   frame_.Detach();
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
-  {WM_SIZE, &CMainDlg::OnSize},
-  {WM_PAINT, &CMainDlg::OnPaint},
-  {WM_ERASEBKGND, &CMainDlg::OnEraseBackground},
-  {WM_CTLCOLORDLG, &CMainDlg::OnCtlColorDialog},
-  {WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon},
-  {SysCommand(IDM_ABOUTBOX), &CMainDlg::OnAboutCommand},
-  {Command(IDC_HIDE_LIST), &CMainDlg::OnHideList},
-  {Command(IDC_SHOW_LIST), &CMainDlg::OnShowList},
-  {Command(ID_TRAY_SHOW), &CMainDlg::OnTrayShow},
-  {Command(ID_TRAY_EXIT), &CMainDlg::OnTrayExit},
-  {Command(ID_TRAY_HOME), &CMainDlg::OnTrayHome},
-  {Command(ID_TRAY_ABOUT), &CMainDlg::OnTrayAbout},
-  {Command(ID_TRAY_UPDATE), &CMainDlg::OnTrayUpdate},
-  {WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
-  {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel},
-  {WM_DESTROY, &CMainDlg::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg){WM_SIZE, &CMainDlg::OnSize}, {WM_PAINT, &CMainDlg::OnPaint},
+    {WM_ERASEBKGND, &CMainDlg::OnEraseBackground}, {WM_CTLCOLORDLG, &CMainDlg::OnCtlColorDialog},
+    {WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon},
+    {SysCommand(IDM_ABOUTBOX), &CMainDlg::OnAboutCommand},
+    {Command(IDC_HIDE_LIST), &CMainDlg::OnHideList},
+    {Command(IDC_SHOW_LIST), &CMainDlg::OnShowList}, {Command(ID_TRAY_SHOW), &CMainDlg::OnTrayShow},
+    {Command(ID_TRAY_EXIT), &CMainDlg::OnTrayExit}, {Command(ID_TRAY_HOME), &CMainDlg::OnTrayHome},
+    {Command(ID_TRAY_ABOUT), &CMainDlg::OnTrayAbout},
+    {Command(ID_TRAY_UPDATE), &CMainDlg::OnTrayUpdate}, {WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
+    {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel}, {WM_DESTROY, &CMainDlg::OnDestroy},
+    ZEVA_END_MESSAGE_TABLE()
 
-BOOL CMainDlg::OnInitDialog() {
+        BOOL CMainDlg::OnInitDialog() {
   // 1. Controls.
   Dialog::OnInitDialog();
   tree_.SetSession(&session_);
@@ -92,8 +88,7 @@ BOOL CMainDlg::OnInitDialog() {
   // 5. Size, place, title and the mark a second copy looks for.
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
-  ::SetWindowPos(hwnd(), nullptr, x, y, kWindowWidth, kWindowHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd(), nullptr, x, y, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   SetText(u"Brimel 2011");
   ::SetPropW(hwnd(), kMainWindowProperty, reinterpret_cast<HANDLE>(1));
   if (Application* app = Application::Current()) app->SetMainWindow(hwnd());
@@ -135,10 +130,18 @@ BOOL CMainDlg::OnInitDialog() {
 
   // 11. Session and catalogue.
   AuthorizeSession(session_, http_, ::GetTickCount());
-  DownloadChannelList(session_, http_);
+  {
+    // A fresh catalogue is read where the download checked it, not once
+    // more from its file; the document goes before the tree fills.
+    CXmlDocument downloaded;
+    if (DownloadChannelList(session_, http_, &downloaded)) {
+      ReadChannelCatalogue(downloaded, groups_, channels_);
+    } else {
+      LoadChannelCatalogue(session_.program_directory + u"\\tvchannel.xml", groups_, channels_);
+    }
+  }
 
-  // 12. The tree, from the catalogue file.
-  LoadChannelCatalogue(session_.program_directory + u"\\tvchannel.xml", groups_, channels_);
+  // 12. The tree, from the catalogue.
   tree_.PopulateChannelTree(groups_, channels_);
   PlaceTree(client_rect_.right - client_rect_.left, client_rect_.bottom - client_rect_.top);
 
@@ -227,8 +230,7 @@ LRESULT CMainDlg::OnPaint(WPARAM, LPARAM) {
 LRESULT CMainDlg::OnEraseBackground(WPARAM, LPARAM) { return TRUE; }
 
 LRESULT CMainDlg::OnCtlColorDialog(WPARAM, LPARAM) {
-  return reinterpret_cast<LRESULT>(background_ ? background_.Get()
-                                               : ::GetStockObject(BLACK_BRUSH));
+  return reinterpret_cast<LRESULT>(background_ ? background_.Get() : ::GetStockObject(BLACK_BRUSH));
 }
 
 LRESULT CMainDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(icon_); }
@@ -323,8 +325,7 @@ void CMainDlg::ShowMainWindow() {
 }
 
 void CMainDlg::OpenConfiguredPage(TextView key) {
-  const Text page =
-      ReadConfigValue(session_.program_directory, kConfigSection, key, kConfigFile);
+  const Text page = ReadConfigValue(session_.program_directory, kConfigSection, key, kConfigFile);
   if (!page.empty()) ShellOpen(page);
 }
 

@@ -9,6 +9,7 @@
 #include "client/config.h"
 #include "client/service_request.h"
 #include "client/text_cipher.h"
+#include "client/xml_document.h"
 
 namespace zeva {
 namespace {
@@ -76,7 +77,8 @@ int AuthorizeSession(SessionState& session, const HttpGetFactory& http, uint32_t
   }
 }
 
-bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http) {
+bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http,
+                         CXmlDocument* parsed) {
   try {
     const Text url = MakeServiceUrl(ReadServerAddress(session),
                                     ReadConfigValue(session.program_directory, kConfigSection,
@@ -126,7 +128,11 @@ bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http
     // An empty answer empties the catalogue; anything else must be a
     // document the catalogue reader takes.
     if (!file.Close()) return false;
-    if (received > 0 && !IsCatalogueDocument(file.TempPathText())) return false;
+    if (received > 0) {
+      CXmlDocument local;
+      CXmlDocument& document = parsed ? *parsed : local;
+      if (!document.LoadFile(file.TempPathText())) return false;
+    }
     return file.Commit();
   } catch (...) {
     return false;

@@ -10,6 +10,8 @@
 
 namespace zeva {
 
+class CXmlDocument;
+
 // The acknowledgement value of an authorization: r (0 to 254) as 8 hex
 // digits, "0001", r + 1 as 16 hex digits; always 28 lower-case digits.
 Text MakeAcknowledgement(uint32_t r);
@@ -32,7 +34,10 @@ inline constexpr uint64_t kMaxCatalogueBytes = uint64_t{128} << 20;
 // replaces the catalogue in one step only when the answer is complete, has
 // status 200, is at most kMaxCatalogueBytes and is empty or a document the
 // catalogue reader takes; otherwise the file of the earlier run stays. True
-// when written; the main window does not look at it.
-bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http);
+// when written. With `parsed`, a written document is left loaded there, so
+// that the caller need not read the file again (an empty answer leaves it
+// empty).
+bool DownloadChannelList(const SessionState& session, const HttpGetFactory& http,
+                         CXmlDocument* parsed = nullptr);
 
 }  // namespace zeva

@@ -11,8 +11,11 @@
 #include <string>
 
 #include "base/file.h"
+#include "client/channel_catalogue.h"
+#include "client/channel_catalogue_writer.h"
 #include "client/config.h"
 #include "client/text_cipher.h"
+#include "client/xml_document.h"
 #include "tests/native/scripted_http.h"
 #include "tests/native/temp_dir.h"
 
@@ -156,6 +159,38 @@ TEST_F(SessionStartTest, CatalogueIsStoredByteForByte) {
   ASSERT_EQ(script_.urls.size(), 1u);
   EXPECT_EQ(script_.urls[0], u"http://svc:81/tv/program.action?type=3&ack=abc00000001&lang=3");
   EXPECT_EQ(Files(), (std::set<std::string>{"config.ini", "tvchannel.xml"}));
+}
+
+TEST_F(SessionStartTest, TheCheckedDocumentIsTheStoredCatalogue) {
+  session_.session_id = u"abc";
+  std::vector<CatalogueGroup> groups = {
+      {u"뉴스",
+       {{u"101", u"한빛 뉴스", u"0", u"http://127.0.0.1/101.mjpg"},
+        {u"102", u"한빛 뉴스 플러스", u"1", u"http://127.0.0.1/102.mjpg"}}},
+      {u"빈 그룹", {}},
+      {u"영화", {{u"201", u"명작 & 고전", u"0", u"http://127.0.0.1/201.mjpg"}}}};
+  script_.body = WriteChannelCatalogue(groups);
+  CXmlDocument parsed;
+  ASSERT_TRUE(DownloadChannelList(session_, ScriptedFactory(&script_), &parsed));
+  ChannelGroupList from_download, from_file;
+  ChannelEntryList download_channels, file_channels;
+  ReadChannelCatalogue(parsed, from_download, download_channels);
+  LoadChannelCatalogue(session_.program_directory + u"\\tvchannel.xml", from_file, file_channels);
+  ASSERT_EQ(from_download.size(), 3u);
+  ASSERT_EQ(from_download.size(), from_file.size());
+  for (size_t i = 0; i < from_file.size(); ++i) {
+    EXPECT_EQ(from_download[i]->name, from_file[i]->name);
+    EXPECT_EQ(from_download[i]->id, from_file[i]->id);
+  }
+  ASSERT_EQ(download_channels.size(), 3u);
+  ASSERT_EQ(download_channels.size(), file_channels.size());
+  for (size_t i = 0; i < file_channels.size(); ++i) {
+    EXPECT_EQ(download_channels[i]->name, file_channels[i]->name);
+    EXPECT_EQ(download_channels[i]->vip, file_channels[i]->vip);
+    EXPECT_EQ(download_channels[i]->group_id, file_channels[i]->group_id);
+    EXPECT_EQ(download_channels[i]->stream_address, file_channels[i]->stream_address);
+  }
+  EXPECT_EQ(download_channels[2]->stream_address, u"http://127.0.0.1/201.mjpg");
 }
 
 TEST_F(SessionStartTest, ZeroByteDropsTheRestOfItsChunkOnly) {
