@@ -37,8 +37,24 @@ inline int32_t FindByte(const char* text, int32_t size, int32_t from, char c) {
     if (text[p] == c) return p;
   }
   if (near_end >= size) return -1;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the C library's memchr is a byte loop in some
+  // runtimes the client runs on.
+  const __m128i wanted = _mm_set1_epi8(c);
+  int32_t p = near_end;
+  for (; p + 16 <= size; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+    if (hits != 0) return p + __builtin_ctz(unsigned(hits));
+  }
+  for (; p < size; ++p) {
+    if (text[p] == c) return p;
+  }
+  return -1;
+#else
   const void* found = std::memchr(text + near_end, c, size_t(size - near_end));
   return found ? int32_t(static_cast<const char*>(found) - text) : -1;
+#endif
 }
 
 // How many bytes of `text` are `c`: sixteen at a time where the processor
