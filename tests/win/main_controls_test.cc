@@ -2,6 +2,7 @@
 // icon and the about box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "client/about_dlg.h"
@@ -11,6 +12,7 @@
 #include "client/tray_icon.h"
 #include "main_window_fixture.h"
 #include "resources/zeva_ids.h"
+#include "user_script.h"
 
 namespace zeva::testing {
 namespace {
@@ -167,6 +169,12 @@ TEST_F(ChannelTree, ABigCatalogueFillsBetweenOtherMessages) {
     ++shown;
   }
   EXPECT_EQ(shown, 25) << "the first screenful";
+  if (std::getenv("ZEVA_SHOTS_DIR")) {
+    ::SetWindowPos(main_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::RedrawWindow(main_->hwnd(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    Screenshot("tree-filling");
+  }
 
   // A message queued now is handled before the tree is complete.
   ::PostThreadMessageW(::GetCurrentThreadId(), kProbe, 0, 0);
@@ -210,6 +218,8 @@ TEST_F(ChannelTree, ABigCatalogueFillsBetweenOtherMessages) {
     group = TreeView_GetNextSibling(tree, group);
   }
   EXPECT_EQ(group, nullptr);
+
+  if (std::getenv("ZEVA_SHOTS_DIR")) Screenshot("tree-filled");
 
   // The last channel plays as a double-click on it would.
   const HTREEITEM last = TreeView_GetLastVisible(tree);
