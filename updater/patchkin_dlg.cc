@@ -19,20 +19,17 @@
 
 namespace zeva {
 
-ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg)
-  {Command(IDC_UPDATE_BUTTON, BN_CLICKED), &CPatchkinDlg::OnUpdateCommand},
-  {TimerTick(kSchedulerTimer), &CPatchkinDlg::OnTimer},
-  {WM_INETFILE_PROGRESS, &CPatchkinDlg::OnProgress},
-  {WM_INETFILE_DONE, &CPatchkinDlg::OnDone},
-  {WM_PAINT, &CPatchkinDlg::OnPaint},
-  {WM_ERASEBKGND, &CPatchkinDlg::OnEraseBackground},
-  {WM_CTLCOLORSTATIC, &CPatchkinDlg::OnControlColour},
-  {WM_CTLCOLORDLG, &CPatchkinDlg::OnControlColour},
-  {WM_QUERYDRAGICON, &CPatchkinDlg::OnQueryDragIcon},
-  {WM_CLOSE, &CPatchkinDlg::OnClose},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg){Command(IDC_UPDATE_BUTTON, BN_CLICKED),
+                                       &CPatchkinDlg::OnUpdateCommand},
+    {TimerTick(kSchedulerTimer), &CPatchkinDlg::OnTimer},
+    {WM_INETFILE_PROGRESS, &CPatchkinDlg::OnProgress}, {WM_INETFILE_DONE, &CPatchkinDlg::OnDone},
+    {WM_PAINT, &CPatchkinDlg::OnPaint}, {WM_ERASEBKGND, &CPatchkinDlg::OnEraseBackground},
+    {WM_CTLCOLORSTATIC, &CPatchkinDlg::OnControlColour},
+    {WM_CTLCOLORDLG, &CPatchkinDlg::OnControlColour},
+    {WM_QUERYDRAGICON, &CPatchkinDlg::OnQueryDragIcon}, {WM_CLOSE, &CPatchkinDlg::OnClose},
+    ZEVA_END_MESSAGE_TABLE()
 
-CPatchkinDlg::CPatchkinDlg(PatchkinSettings settings)
+        CPatchkinDlg::CPatchkinDlg(PatchkinSettings settings)
     : Dialog(IDD_PATCHKIN_DIALOG),
       settings_(std::move(settings)),
       files_(CurrentInstallDirectories(settings_.program_directory)) {
@@ -94,7 +91,8 @@ void CPatchkinDlg::Log(const Text& text, uint32_t code) {
   GetLocalTime(&now);
   const Text line = LogLine(now.wHour, now.wMinute, now.wSecond, text);
   HWND list = Item(IDC_LOG_LIST);
-  const LRESULT index = ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WinStr(line)));
+  const LRESULT index =
+      ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WinStr(line)));
   if (index >= 0) {
     ::SendMessageW(list, LB_SETITEMDATA, WPARAM(index), LPARAM(code));
     ::SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
@@ -122,7 +120,6 @@ void CPatchkinDlg::SetBusy(bool busy) {
 
 std::unique_ptr<CInetFile> CPatchkinDlg::NewJob(uint32_t kind) {
   auto job = std::make_unique<CInetFile>();
-  job->status_notifications = true;
   job->kind = kind;
   job->notify_window = hwnd();
   return job;

@@ -28,7 +28,6 @@ class InetFileTest : public testing::DemoServiceFixture {
  protected:
   std::unique_ptr<CInetFile> Job(const std::string& url, uint32_t kind, const Text& local) {
     auto job = std::make_unique<CInetFile>();
-    job->status_notifications = true;
     job->kind = kind;
     job->url = AsciiToText(url);
     job->local_path = local;
