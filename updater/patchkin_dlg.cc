@@ -19,17 +19,22 @@
 
 namespace zeva {
 
-ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg){Command(IDC_UPDATE_BUTTON, BN_CLICKED),
-                                       &CPatchkinDlg::OnUpdateCommand},
-    {TimerTick(kSchedulerTimer), &CPatchkinDlg::OnTimer},
-    {WM_INETFILE_PROGRESS, &CPatchkinDlg::OnProgress}, {WM_INETFILE_DONE, &CPatchkinDlg::OnDone},
-    {WM_PAINT, &CPatchkinDlg::OnPaint}, {WM_ERASEBKGND, &CPatchkinDlg::OnEraseBackground},
-    {WM_CTLCOLORSTATIC, &CPatchkinDlg::OnControlColour},
-    {WM_CTLCOLORDLG, &CPatchkinDlg::OnControlColour},
-    {WM_QUERYDRAGICON, &CPatchkinDlg::OnQueryDragIcon}, {WM_CLOSE, &CPatchkinDlg::OnClose},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg)
+  {Command(IDC_UPDATE_BUTTON, BN_CLICKED), &CPatchkinDlg::OnUpdateCommand},
+  {TimerTick(kSchedulerTimer), &CPatchkinDlg::OnTimer},
+  {WM_INETFILE_PROGRESS, &CPatchkinDlg::OnProgress},
+  {WM_INETFILE_DONE, &CPatchkinDlg::OnDone},
+  {WM_PAINT, &CPatchkinDlg::OnPaint},
+  {WM_ERASEBKGND, &CPatchkinDlg::OnEraseBackground},
+  {WM_CTLCOLORSTATIC, &CPatchkinDlg::OnControlColour},
+  {WM_CTLCOLORDLG, &CPatchkinDlg::OnControlColour},
+  {WM_QUERYDRAGICON, &CPatchkinDlg::OnQueryDragIcon},
+  {WM_CLOSE, &CPatchkinDlg::OnClose},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        CPatchkinDlg::CPatchkinDlg(PatchkinSettings settings)
+CPatchkinDlg::CPatchkinDlg(PatchkinSettings settings)
     : Dialog(IDD_PATCHKIN_DIALOG),
       settings_(std::move(settings)),
       files_(CurrentInstallDirectories(settings_.program_directory)) {
