@@ -9,6 +9,9 @@
 
 namespace zeva {
 
+// The round constants, aligned for 16-byte loads.
+alignas(16) extern const uint32_t kSha256Round[64];
+
 using Sha256BlockFunction = void (*)(uint32_t state[8], const uint8_t* data, size_t blocks);
 
 void Sha256BlocksPortable(uint32_t state[8], const uint8_t* data, size_t blocks);
