@@ -53,8 +53,11 @@ InternetSession::InternetSession(TextView agent) {
   handle_.reset(InternetOpenW(WinStr(a), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
                               INTERNET_FLAG_ASYNC));
   if (!handle_) ThrowLast();
-  // Before any handle is made in it: they take the callback over.
-  InternetSetStatusCallbackW(handle_.get(), &OnStatus);
+  // Before any handle is made in it: they take the callback over. Without
+  // it no asynchronous step would ever report its end.
+  if (InternetSetStatusCallbackW(handle_.get(), &OnStatus) == INTERNET_INVALID_STATUS_CALLBACK) {
+    ThrowLast();
+  }
 }
 
 void InternetSession::SetTimeouts(const TransferLimits& limits) {
