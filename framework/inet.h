@@ -25,6 +25,11 @@ using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
 // (under Wine a session ignores them), so they are set on each.
 void SetTimeouts(HINTERNET handle, const TransferLimits& limits);
 
+// After a failed wait for the server that began at `started_ms`: names the
+// last error ERROR_INTERNET_TIMEOUT when the wait lasted its `wait_ms` (Wine
+// reports a receive timeout as an aborted connection).
+void NameTimeout(uint64_t started_ms, uint32_t wait_ms);
+
 // Sends a GET without body; false with the last error set, and
 // ERROR_INTERNET_TIMEOUT when the server kept silent past the limits.
 bool SendRequest(HINTERNET request, const TransferLimits& limits);

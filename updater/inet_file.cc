@@ -11,8 +11,6 @@
 namespace zeva {
 namespace {
 
-constexpr DWORD_PTR kContext = 1;
-
 // A full queue must not lose the end of a run: the window would wait for it
 // for ever. Progress messages may be dropped; the end is posted until it is
 // taken or the window is gone.
@@ -90,15 +88,13 @@ void CInetFile::Download() {
   std::optional<HttpRequest> request;
   const TransferLimits limits = TransferLimitsInUse();
   TransferWatch watch(limits, transfer_kind(), GetTickCount64());
-  session.emplace(u"Patchkin - MFC App", kContext);
+  session.emplace(u"Patchkin - MFC App");
   session->SetTimeouts(limits);
   CrackedUrl parts;
   if (!CrackUrl(url, &parts) || parts.scheme != INTERNET_SCHEME_HTTP) Fail(kJobBadUrl);
-  if (status_notifications) session->EnableStatusCallback();
-  connection.emplace(*session, parts.host, parts.port ? parts.port : INTERNET_DEFAULT_HTTP_PORT,
-                     kContext);
+  connection.emplace(*session, parts.host, parts.port ? parts.port : INTERNET_DEFAULT_HTTP_PORT);
   connection->SetTimeouts(limits);
-  request.emplace(*connection, u"GET", parts.object, INTERNET_FLAG_RELOAD, kContext);
+  request.emplace(*connection, u"GET", parts.object, INTERNET_FLAG_RELOAD);
   request->SetTimeouts(limits);
   request->AddHeadersIfNew(u"Accept: */*\r\nUser-Agent: Patchkin_Dorsa\r\n");
   request->Send(limits);

@@ -19,6 +19,7 @@
 
 namespace zeva {
 
+// clang-format off
 ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg)
   {Command(IDC_UPDATE_BUTTON, BN_CLICKED), &CPatchkinDlg::OnUpdateCommand},
   {TimerTick(kSchedulerTimer), &CPatchkinDlg::OnTimer},
@@ -30,7 +31,8 @@ ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg)
   {WM_CTLCOLORDLG, &CPatchkinDlg::OnControlColour},
   {WM_QUERYDRAGICON, &CPatchkinDlg::OnQueryDragIcon},
   {WM_CLOSE, &CPatchkinDlg::OnClose},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
 CPatchkinDlg::CPatchkinDlg(PatchkinSettings settings)
     : Dialog(IDD_PATCHKIN_DIALOG),
@@ -94,7 +96,8 @@ void CPatchkinDlg::Log(const Text& text, uint32_t code) {
   GetLocalTime(&now);
   const Text line = LogLine(now.wHour, now.wMinute, now.wSecond, text);
   HWND list = Item(IDC_LOG_LIST);
-  const LRESULT index = ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WinStr(line)));
+  const LRESULT index =
+      ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WinStr(line)));
   if (index >= 0) {
     ::SendMessageW(list, LB_SETITEMDATA, WPARAM(index), LPARAM(code));
     ::SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
@@ -122,7 +125,6 @@ void CPatchkinDlg::SetBusy(bool busy) {
 
 std::unique_ptr<CInetFile> CPatchkinDlg::NewJob(uint32_t kind) {
   auto job = std::make_unique<CInetFile>();
-  job->status_notifications = true;
   job->kind = kind;
   job->notify_window = hwnd();
   return job;

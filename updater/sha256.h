@@ -9,20 +9,23 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "updater/sha256_blocks.h"
 
 namespace zeva {
 
 class Sha256 {
  public:
   Sha256();
+  // With a chosen block function instead of the fastest one (tests).
+  explicit Sha256(Sha256BlockFunction blocks);
   void Update(const void* data, size_t size);
   std::array<uint8_t, 32> Finish();
   // The digest as 64 lower-case hex digits.
   std::string FinishHex();
 
  private:
-  void Block(const uint8_t* block);
   std::array<uint32_t, 8> state_;
+  Sha256BlockFunction blocks_;
   uint8_t buffer_[64];
   size_t buffered_ = 0;
   uint64_t total_ = 0;

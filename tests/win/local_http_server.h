@@ -28,12 +28,13 @@ struct HttpAnswer {
   int status = 200;
   std::string body;
   std::string content_type = "text/plain";
-  long long announce = -1;  // Content-Length sent; -1: the body's size
+  long long announce = -1;                // Content-Length sent; -1: the body's size
   size_t drop_after = std::string::npos;  // close after this many body bytes
   bool send_length = true;                // false: no Content-Length, the close ends it
   int silent_ms = 0;                      // accepts, reads the request, then says nothing this long
   int trickle_ms = 0;                     // one body byte every this many milliseconds
   size_t filler = 0;                      // this many 'a' after the body, sent as they go
+  int silent_after_ms = 0;  // after the body (or its cut), says nothing this long, then closes
 };
 
 struct SeenRequest {
@@ -200,6 +201,7 @@ class LocalHttpServer {
       if (n <= 0) return;
       sent += size_t(n);
     }
+    if (answer.silent_after_ms > 0 && !Wait(answer.silent_after_ms)) return;
     const std::string slice(64 * 1024, 'a');
     for (size_t left = answer.filler; left > 0 && !stopping_;) {
       const int n = int(std::min(left, slice.size()));

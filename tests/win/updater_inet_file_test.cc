@@ -28,7 +28,6 @@ class InetFileTest : public testing::DemoServiceFixture {
  protected:
   std::unique_ptr<CInetFile> Job(const std::string& url, uint32_t kind, const Text& local) {
     auto job = std::make_unique<CInetFile>();
-    job->status_notifications = true;
     job->kind = kind;
     job->url = AsciiToText(url);
     job->local_path = local;
@@ -238,6 +237,10 @@ TEST_F(InetFileTest, ASilentOrTricklingServerEndsTheJobInBoundedTime) {
   silent.silent_ms = 60000;
   testing::HttpAnswer trickle{200, std::string(100, 't')};
   trickle.trickle_ms = 500;  // under 1 KB in any 3 s
+  // Reads have taken what came at once; the next one finds nothing and waits.
+  testing::HttpAnswer stalled{200, std::string(300 * 1024, 's')};
+  stalled.announce = 4 * 1024 * 1024;
+  stalled.silent_after_ms = 60000;
   struct Case {
     const char* what;
     testing::HttpAnswer answer;
@@ -245,6 +248,7 @@ TEST_F(InetFileTest, ASilentOrTricklingServerEndsTheJobInBoundedTime) {
   };
   const Case cases[] = {
       {"silent", silent, JOB_FILE},
+      {"silent in the middle of the body", stalled, JOB_FILE},
       {"trickling file", trickle, JOB_FILE},
       {"trickling manifest", trickle, JOB_MANIFEST},  // a small request has its deadline
   };
