@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/application.h"
+#include "framework/inet_connection.h"
 
 namespace zeva {
 namespace {
@@ -100,8 +101,8 @@ std::string InternetErrorText(DWORD code) {
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
                            GetModuleHandleW(L"wininet.dll"), code, 0, buffer, 512, nullptr);
   if (n == 0) {
-    n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                       0, buffer, 512, nullptr);
+    n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       buffer, 512, nullptr);
   }
   while (n > 0 && (buffer[n - 1] == L'\r' || buffer[n - 1] == L'\n' || buffer[n - 1] == L' ')) --n;
   std::string text = Utf16ToUtf8(FromWin(std::wstring_view(buffer, n)));
@@ -135,12 +136,30 @@ bool WinInetHttpGet::Open(const Text& url) {
       std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
       std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
   if (object.empty()) object = L"/";
+  const DWORD flags = INTERNET_FLAG_TRANSFER_ASCII |
+                      (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+  if (kind_ == TransferKind::kBulk) {
+    try {
+      session_.reset();
+      bulk_session_ = std::make_unique<InternetSession>(agent_);
+      bulk_session_->SetTimeouts(limits);
+      bulk_connection_ =
+          std::make_unique<HttpConnection>(*bulk_session_, FromWin(host), parts.nPort);
+      bulk_connection_->SetTimeouts(limits);
+      bulk_request_ =
+          std::make_unique<HttpRequest>(*bulk_connection_, u"GET", FromWin(object), flags);
+      bulk_request_->SetTimeouts(limits);
+      bulk_request_->Send(limits);
+    } catch (const InternetException& e) {
+      SetLastError(e.code());
+      ThrowLastError("HttpSendRequest");
+    }
+    return true;
+  }
   connection_.reset(InternetConnectW(session_.get(), host.c_str(), parts.nPort, nullptr, nullptr,
                                      INTERNET_SERVICE_HTTP, 0, kContext));
   if (!connection_) ThrowLastError("InternetConnect");
   SetTimeouts(connection_.get(), limits);
-  const DWORD flags = INTERNET_FLAG_TRANSFER_ASCII |
-                      (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
   url_.reset(HttpOpenRequestW(connection_.get(), L"GET", object.c_str(), nullptr, nullptr, nullptr,
                               flags, kContext));
   if (!url_) ThrowLastError("HttpOpenRequest");
@@ -149,15 +168,26 @@ bool WinInetHttpGet::Open(const Text& url) {
   return true;
 }
 
+WinInetHttpGet::WinInetHttpGet(Text agent) : agent_(std::move(agent)) {}
+
+WinInetHttpGet::~WinInetHttpGet() { Close(); }
+
 size_t WinInetHttpGet::Read(char* buffer, size_t n) {
-  if (!url_) return 0;
+  if (!url_ && !bulk_request_) return 0;
   // Each call into WinInet costs the same whatever its size, so what has
   // come is taken in one piece and handed out in the caller's chunks.
   if (taken_ == block_.size()) {
     block_.resize(kBlockSize);
     size_t read = 0;
-    if (!ReadAvailable(url_.get(), block_.data(), block_.size(), watch_->NextWaitMs(NowMs()),
-                       &read)) {
+    const uint32_t wait_ms = watch_->NextWaitMs(NowMs());
+    if (bulk_request_) {
+      try {
+        read = bulk_request_->Read(block_.data(), DWORD(block_.size()), wait_ms);
+      } catch (const InternetException& e) {
+        SetLastError(e.code());
+        ThrowLastError("InternetReadFile");
+      }
+    } else if (!ReadAvailable(url_.get(), block_.data(), block_.size(), wait_ms, &read)) {
       ThrowLastError("InternetReadFile");
     }
     block_.resize(read);
@@ -175,12 +205,22 @@ size_t WinInetHttpGet::Read(char* buffer, size_t n) {
 void WinInetHttpGet::Close() {
   block_.clear();
   taken_ = 0;
+  bulk_request_.reset();
+  bulk_connection_.reset();
+  bulk_session_.reset();
   url_.reset();
   connection_.reset();
   session_.reset();
 }
 
 int WinInetHttpGet::Status() const {
+  if (bulk_request_) {
+    try {
+      return int(bulk_request_->StatusCode());
+    } catch (const InternetException&) {
+      return 0;
+    }
+  }
   if (!url_) return 0;
   DWORD status = 0, size = sizeof status;
   if (!HttpQueryInfoW(url_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
@@ -190,7 +230,10 @@ int WinInetHttpGet::Status() const {
   return int(status);
 }
 
-int64_t WinInetHttpGet::ContentLength() const { return url_ ? QueryContentLength(url_.get()) : -1; }
+int64_t WinInetHttpGet::ContentLength() const {
+  if (bulk_request_) return bulk_request_->ContentLength();
+  return url_ ? QueryContentLength(url_.get()) : -1;
+}
 
 HttpGetFactory WinInetFactory() {
   Application* app = Application::Current();

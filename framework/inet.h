@@ -44,15 +44,21 @@ bool ReadAvailable(HINTERNET request, void* buffer, size_t n, uint32_t wait_ms, 
 // The length the server announced for the body; -1 when it gave none.
 int64_t QueryContentLength(HINTERNET request);
 
+class InternetSession;
+class HttpConnection;
+class HttpRequest;
+
 class WinInetHttpGet : public HttpGet {
  public:
-  explicit WinInetHttpGet(Text agent) : agent_(std::move(agent)) {}
-  ~WinInetHttpGet() override { Close(); }
+  explicit WinInetHttpGet(Text agent);
+  ~WinInetHttpGet() override;
 
   // Session with the system's pre-configured access and context 1; the URL
   // opened as a GET with the transfer-as-ASCII flag and no extra headers.
   // The whole exchange keeps the limits in use: a small request fails at its
-  // deadline, a large one when it falls under the minimum rate.
+  // deadline, a large one when it falls under the minimum rate. A large body
+  // over HTTP(S) goes through an asynchronous session, whose reads take all
+  // that has come at once (see inet_connection.h).
   bool Open(const Text& url) override;
   void ExpectLargeBody() override { kind_ = TransferKind::kBulk; }
   size_t Read(char* buffer, size_t n) override;
@@ -64,12 +70,16 @@ class WinInetHttpGet : public HttpGet {
   Text agent_;
   TransferKind kind_ = TransferKind::kSmall;
   std::unique_ptr<TransferWatch> watch_;
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = 256 * 1024;
   std::vector<char> block_;  // read from WinInet, not yet handed out
   size_t taken_ = 0;
   InternetHandle session_;
   InternetHandle connection_;
   InternetHandle url_;
+  // A large body: the asynchronous steps instead of the handles above.
+  std::unique_ptr<InternetSession> bulk_session_;
+  std::unique_ptr<HttpConnection> bulk_connection_;
+  std::unique_ptr<HttpRequest> bulk_request_;
 };
 
 // Requests named after the running program ("ZEVA" for ZEVA.exe).
