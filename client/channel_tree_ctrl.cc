@@ -293,6 +293,7 @@ LRESULT CChannelTreeCtrl::OnLButtonDoubleClick(WPARAM, LPARAM) {
 void CChannelTreeCtrl::ChooseItem(HTREEITEM item) {
   if (session_) session_->selected_channel = ItemText(item);
   chosen_channel_ = ItemChannel(item);
+  chosen_item_ = item;
   ::PostMessageW(::GetParent(hwnd()), WM_PLAY_CHANNEL, 0, 0);
 }
 
@@ -333,6 +334,7 @@ LRESULT CChannelTreeCtrl::OnDestroy(WPARAM, LPARAM) {
   decor_.clear();
   hover_ = nullptr;
   right_clicked_ = nullptr;
+  chosen_item_ = nullptr;
   // The tree lives as long as the main window, which goes when the program
   // ends. Wine's tree view frees its items one by one, each with a search
   // through its item table and a move of the rest of it: 200 000 channels

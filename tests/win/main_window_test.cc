@@ -13,30 +13,7 @@ namespace {
 
 class MainWindow : public MainWindowFixture {
  protected:
-  HTREEITEM FindItem(TextView text) {
-    HWND tree = main_->tree().hwnd();
-    for (HTREEITEM group = TreeView_GetRoot(tree); group;
-         group = TreeView_GetNextSibling(tree, group)) {
-      if (main_->tree().ItemText(group) == text) return group;
-      for (HTREEITEM item = TreeView_GetChild(tree, group); item;
-           item = TreeView_GetNextSibling(tree, item)) {
-        if (main_->tree().ItemText(item) == text) return item;
-      }
-    }
-    return nullptr;
-  }
-  void DoubleClick(HTREEITEM item) {
-    TreeView_SelectItem(main_->tree().hwnd(), item);
-    main_->tree().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-  }
-  RECT ChildRect(HWND child) {
-    RECT r{};
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(nullptr, main_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
   int PlayerWidth() { return main_->player()->ClientRect().right; }
-  CDsopocx& Player() { return main_->player()->player(); }
 };
 
 TEST_F(MainWindow, StartUpAuthorisesThenDownloadsAndFillsTheTree) {

@@ -1,0 +1,52 @@
+#include "client/help_dlg.h"
+
+#include "resources/zeva_popup_ids.h"
+
+namespace zeva {
+namespace {
+
+constexpr int kWidth = 302;
+constexpr int kHeight = 184;
+
+}  // namespace
+
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CHelpDlg)
+  {zeva::Command(IDC_HELP_CLOSE), &CHelpDlg::OnClose},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
+
+CHelpDlg::CHelpDlg() : CPopupDlg(IDD_HELP, IDB_HELP_BACKGROUND) {}
+
+BOOL CHelpDlg::OnInitDialog() {
+  Attach(IDC_HELP_CLOSE, close_button_);
+  SetItemText(IDC_HELP_KEYS, kHelpKeysText);
+  SetItemText(IDC_HELP_ACTIONS, kHelpActionsText);
+  LoadBackground();
+  SetSize(kWidth, kHeight);
+  // Centred on the owner's monitor: the owner may be the full-screen picture
+  // of another monitor.
+  HWND owner = ::GetWindow(hwnd(), GW_OWNER);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(owner ? owner : hwnd(), MONITOR_DEFAULTTONEAREST),
+                    &monitor);
+  const RECT& work = monitor.rcWork;
+  SetPosition(work.left + (work.right - work.left - kWidth) / 2,
+              work.top + (work.bottom - work.top - kHeight) / 2);
+  // Rows of 20 pixels in both columns, under the title band.
+  ::MoveWindow(Item(IDC_HELP_KEYS), 20, 42, 110, 134, FALSE);
+  ::MoveWindow(Item(IDC_HELP_ACTIONS), 136, 42, 156, 134, FALSE);
+  close_button_.Move(275, 2, 21, 21);
+  close_button_.SetBitmaps(IDB_POPUP_CLOSE_HOVER, IDB_POPUP_CLOSE_NORMAL, IDB_POPUP_CLOSE_PRESSED,
+                           IDB_POPUP_CLOSE_NORMAL);
+  CreateCloseTooltip(close_button_.hwnd(), kHelpCloseTip);
+  return TRUE;
+}
+
+LRESULT CHelpDlg::OnClose(WPARAM, LPARAM) {
+  EndDialog(IDCANCEL);
+  return 0;
+}
+
+}  // namespace zeva
