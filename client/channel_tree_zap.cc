@@ -33,7 +33,8 @@ HTREEITEM LastChannelOf(HWND tree, HTREEITEM group) {
 
 // The last channel of a group before `group`.
 HTREEITEM LastChannelBefore(HWND tree, HTREEITEM group) {
-  for (HTREEITEM g = TreeView_GetPrevSibling(tree, group); g; g = TreeView_GetPrevSibling(tree, g)) {
+  for (HTREEITEM g = TreeView_GetPrevSibling(tree, group); g;
+       g = TreeView_GetPrevSibling(tree, g)) {
     if (HTREEITEM last = LastChannelOf(tree, g)) return last;
   }
   return nullptr;

@@ -125,7 +125,7 @@ ZEVA_BEGIN_MESSAGE_TABLE(CDsopocx)
   {WM_LBUTTONDOWN, &CDsopocx::OnButtonDown},
   {TimerTick(kIndicatorTimer), &CDsopocx::OnIndicatorTimer},
   {WM_DESTROY, &CDsopocx::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
 // clang-format on
 
 void CDsopocx::InvokeMethod(int dispatch_id, const Text* argument) {

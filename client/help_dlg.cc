@@ -13,6 +13,7 @@ constexpr int kHeight = 184;
 // clang-format off
 ZEVA_BEGIN_MESSAGE_TABLE(CHelpDlg)
   {zeva::Command(IDC_HELP_CLOSE), &CHelpDlg::OnClose},
+  {WM_CTLCOLORSTATIC, &CHelpDlg::OnCtlColorStatic},
 ZEVA_END_MESSAGE_TABLE();
 // clang-format on
 
@@ -20,6 +21,13 @@ CHelpDlg::CHelpDlg() : CPopupDlg(IDD_HELP, IDB_HELP_BACKGROUND) {}
 
 BOOL CHelpDlg::OnInitDialog() {
   Attach(IDC_HELP_CLOSE, close_button_);
+  text_font_.Reset(::CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, L"NanumGothic"));
+  body_brush_ = MakeSolidBrush(kPopupBodyColour);
+  for (UINT id : {IDC_HELP_KEYS, IDC_HELP_ACTIONS}) {
+    ::SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.Get()), FALSE);
+  }
   SetItemText(IDC_HELP_KEYS, kHelpKeysText);
   SetItemText(IDC_HELP_ACTIONS, kHelpActionsText);
   LoadBackground();
@@ -34,7 +42,7 @@ BOOL CHelpDlg::OnInitDialog() {
   const RECT& work = monitor.rcWork;
   SetPosition(work.left + (work.right - work.left - kWidth) / 2,
               work.top + (work.bottom - work.top - kHeight) / 2);
-  // Rows of 20 pixels in both columns, under the title band.
+  // Two columns under the title band.
   ::MoveWindow(Item(IDC_HELP_KEYS), 20, 42, 110, 134, FALSE);
   ::MoveWindow(Item(IDC_HELP_ACTIONS), 136, 42, 156, 134, FALSE);
   close_button_.Move(275, 2, 21, 21);
@@ -42,6 +50,14 @@ BOOL CHelpDlg::OnInitDialog() {
                            IDB_POPUP_CLOSE_NORMAL);
   CreateCloseTooltip(close_button_.hwnd(), kHelpCloseTip);
   return TRUE;
+}
+
+// The texts lie on the picture's body, whole boxes and all.
+LRESULT CHelpDlg::OnCtlColorStatic(WPARAM wparam, LPARAM) {
+  HDC dc = reinterpret_cast<HDC>(wparam);
+  ::SetBkColor(dc, kPopupBodyColour);
+  ::SetTextColor(dc, RGB(40, 40, 40));
+  return reinterpret_cast<LRESULT>(body_brush_.Get());
 }
 
 LRESULT CHelpDlg::OnClose(WPARAM, LPARAM) {

@@ -77,13 +77,15 @@ ZEVA_BEGIN_MESSAGE_TABLE(CFullScreenWindow)
   {WM_SIZE, &CFullScreenWindow::OnSize},
   {WM_ERASEBKGND, &CFullScreenWindow::OnEraseBackground},
   {WM_CLOSE, &CFullScreenWindow::OnClose},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
 // clang-format on
 
 }  // namespace
 
 CMainDlg::CMainDlg(SessionState& session, HttpGetFactory http)
-    : Dialog(IDD_MAIN), session_(session), http_(std::move(http)),
+    : Dialog(IDD_MAIN),
+      session_(session),
+      http_(std::move(http)),
       frame_(SkinFrameKind::kClientMain, this) {
   icon_ = ::LoadIconW(ResourceInstance(), MAKEINTRESOURCEW(IDI_ZEVA));
   // The frame needs the window's messages from its creation on.
@@ -97,6 +99,7 @@ CMainDlg::~CMainDlg() {
   frame_.Detach();
 }
 
+// clang-format off
 ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
   {WM_SIZE, &CMainDlg::OnSize},
   {WM_PAINT, &CMainDlg::OnPaint},
@@ -115,7 +118,8 @@ ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
   {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel},
   {kLeaveFullScreenMessage, &CMainDlg::OnLeaveFullScreen},
   {WM_DESTROY, &CMainDlg::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
 BOOL CMainDlg::OnInitDialog() {
   // 1. Controls.
@@ -140,8 +144,7 @@ BOOL CMainDlg::OnInitDialog() {
   // 5. Size, place, title and the mark a second copy looks for.
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
-  ::SetWindowPos(hwnd(), nullptr, x, y, kWindowWidth, kWindowHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd(), nullptr, x, y, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   SetText(u"Brimel 2011");
   ::SetPropW(hwnd(), kMainWindowProperty, reinterpret_cast<HANDLE>(1));
   if (Application* app = Application::Current()) app->SetMainWindow(hwnd());
@@ -421,8 +424,7 @@ LRESULT CMainDlg::OnPaint(WPARAM, LPARAM) {
 LRESULT CMainDlg::OnEraseBackground(WPARAM, LPARAM) { return TRUE; }
 
 LRESULT CMainDlg::OnCtlColorDialog(WPARAM, LPARAM) {
-  return reinterpret_cast<LRESULT>(background_ ? background_.Get()
-                                               : ::GetStockObject(BLACK_BRUSH));
+  return reinterpret_cast<LRESULT>(background_ ? background_.Get() : ::GetStockObject(BLACK_BRUSH));
 }
 
 LRESULT CMainDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(icon_); }
@@ -517,8 +519,7 @@ void CMainDlg::ShowMainWindow() {
 }
 
 void CMainDlg::OpenConfiguredPage(TextView key) {
-  const Text page =
-      ReadConfigValue(session_.program_directory, kConfigSection, key, kConfigFile);
+  const Text page = ReadConfigValue(session_.program_directory, kConfigSection, key, kConfigFile);
   if (!page.empty()) ShellOpen(page);
 }
 

@@ -18,6 +18,7 @@ CMedioPlayerDlg::~CMedioPlayerDlg() {
   if (player_.IsWindow()) player_.StopStream();
 }
 
+// clang-format off
 ZEVA_BEGIN_MESSAGE_TABLE(CMedioPlayerDlg)
   {WM_PAINT, &CMedioPlayerDlg::OnPaint},
   {WM_SIZE, &CMedioPlayerDlg::OnSize},
@@ -27,7 +28,8 @@ ZEVA_BEGIN_MESSAGE_TABLE(CMedioPlayerDlg)
   {WM_RBUTTONDOWN, &CMedioPlayerDlg::OnButtonDown},
   {WM_NCACTIVATE, &CMedioPlayerDlg::OnNcActivate},
   {WM_DESTROY, &CMedioPlayerDlg::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
 BOOL CMedioPlayerDlg::OnInitDialog() {
   Dialog::OnInitDialog();

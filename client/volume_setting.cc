@@ -50,8 +50,6 @@ void WriteVolumeSetting(TextView program_directory, const VolumeSetting& setting
                    kConfigFile);
 }
 
-int StepVolume(int percent, int steps) {
-  return std::clamp(percent + steps * kVolumeStep, 0, 100);
-}
+int StepVolume(int percent, int steps) { return std::clamp(percent + steps * kVolumeStep, 0, 100); }
 
 }  // namespace zeva

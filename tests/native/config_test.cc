@@ -49,14 +49,9 @@ TEST_F(Config, VolumeSettingReadsWhatTheFileHoldsWithinBounds) {
     const char16_t* mute;
     VolumeSetting read;
   } cases[] = {
-      {nullptr, nullptr, {100, false}},
-      {u"35", u"1", {35, true}},
-      {u"0", u"0", {0, false}},
-      {u" 70 ", u"2", {70, true}},
-      {u"150", u"", {100, false}},
-      {u"-5", u"x", {0, false}},
-      {u"loud", u"1x", {100, false}},
-      {u"", nullptr, {100, false}},
+      {nullptr, nullptr, {100, false}}, {u"35", u"1", {35, true}},    {u"0", u"0", {0, false}},
+      {u" 70 ", u"2", {70, true}},      {u"150", u"", {100, false}},  {u"-5", u"x", {0, false}},
+      {u"loud", u"1x", {100, false}},   {u"", nullptr, {100, false}},
   };
   for (const Case& c : cases) {
     zeva::testing::TempDir dir;

@@ -92,7 +92,7 @@ TEST_F(MainViewer, FullScreenCoversTheMonitorAndGivesEverythingBack) {
   bool shot = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "hidden " << c.list_hidden << " topmost " << c.topmost
-                                    << " in " << c.in << " out " << c.out);
+                                      << " in " << c.in << " out " << c.out);
     c.list_hidden ? main_->HideChannelList() : main_->ShowChannelList();
     c.topmost ? main_->SetTopmost() : main_->ClearTopmost();
     PumpMainLoopFor(50);
@@ -190,7 +190,12 @@ TEST_F(MainViewer, WheelOverThePictureAndKeysOnItSetTheVolumeTheEngineApplies) {
       {"two notches down", [&] { Wheel(Picture(), -2); }, 85, false},
       {"wheel over the tree", [&] { Wheel(TreeWindow(), -3); }, 85, false},
       {"Up with the tree focused", [&] { Key(TreeWindow(), VK_UP); }, 85, false},
-      {"click, then Up", [&] { ClickPicture(); Key(::GetFocus(), VK_UP); }, 90, false},
+      {"click, then Up",
+       [&] {
+         ClickPicture();
+         Key(::GetFocus(), VK_UP);
+       },
+       90, false},
       {"Down", [&] { Key(Picture(), VK_DOWN); }, 85, false},
       {"M", [&] { Key(Picture(), 'M'); }, 85, true},
       {"M again", [&] { Key(Picture(), 'M'); }, 85, false},
@@ -214,8 +219,6 @@ TEST_F(MainViewer, WheelOverThePictureAndKeysOnItSetTheVolumeTheEngineApplies) {
   EXPECT_EQ(Player().indicator_text(), u"Volume 50 %");
   const RECT indicator = Player().IndicatorRect();
   EXPECT_EQ(PrintedPixel(Picture(), indicator.left, indicator.top), RGB(5, 153, 201));
-  PumpMainLoopFor(200);
-  Screenshot("viewer-volume-indicator");
   EXPECT_TRUE(PumpMainLoopUntil([&] { return Player().indicator_text().empty(); }, 3000));
 
   // The next channel plays at the same level.
@@ -224,6 +227,21 @@ TEST_F(MainViewer, WheelOverThePictureAndKeysOnItSetTheVolumeTheEngineApplies) {
   ASSERT_TRUE(PumpMainLoopUntil([&] { return Player().channel_title() == u"누리 라이브 24"; }));
   ASSERT_NE(Player().engine(), nullptr);
   EXPECT_EQ(Player().engine()->volume(), 50);
+  EXPECT_EQ(Player().indicator_text(), u"") << "outside full screen the title stays as it was";
+
+  // In full screen a channel changed to is named over the picture, and the
+  // wheel works there too.
+  main_->EnterFullScreen();
+  Key(Picture(), VK_PRIOR);
+  ASSERT_TRUE(PumpMainLoopUntil([&] { return Player().channel_title() == u"한빛 라이브"; }));
+  EXPECT_EQ(Player().indicator_text(), u"한빛 라이브");
+  EXPECT_TRUE(PumpMainLoopUntil([&] { return Player().frames_shown() >= 10; }, 20000));
+  Wheel(Picture(), 1);
+  EXPECT_EQ(Player().engine()->volume(), 55);
+  EXPECT_EQ(Player().indicator_text(), u"Volume 55 %");
+  PumpMainLoopFor(150);
+  Screenshot("viewer-volume-indicator");
+  main_->LeaveFullScreen();
 }
 
 TEST_F(MainViewer, TheVolumeSurvivesARestart) {
@@ -260,7 +278,7 @@ TEST_F(MainViewer, ZappingWalksTheChannelsAcrossGroupsAndStopsAtTheEnds) {
       {u"어린이", VK_PRIOR, false, u"요리 천국", "/live/405.mjpg"},
       // The ends.
       {u"한빛 뉴스", VK_PRIOR, false, nullptr, nullptr},
-      {u"자연 다큐 라이브", VK_NEXT, false, nullptr, nullptr},
+      {u"자연 다큐 라이브  VIP", VK_NEXT, false, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     const HTREEITEM from = FindItem(c.from);

@@ -232,8 +232,9 @@ TEST_F(MainWindow, LosingTheStreamIsShown) {
   // A stream of two real pictures that then ends, as a broken connection does.
   const std::string jpeg = Fetch("/live/101.jpg");
   ASSERT_FALSE(jpeg.empty());
-  const std::string part = "--zevaframe\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                           std::to_string(jpeg.size()) + "\r\n\r\n" + jpeg + "\r\n";
+  const std::string part =
+      "--zevaframe\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+      "\r\n\r\n" + jpeg + "\r\n";
   ASSERT_TRUE(Script("cut.mjpg", part + part,
                      "content_type=multipart/x-mixed-replace%3B%20boundary%3Dzevaframe"));
   session_.stream_address = AsciiToText(url_) + u"/live/cut.mjpg";
