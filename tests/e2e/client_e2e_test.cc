@@ -143,6 +143,20 @@ class ClientE2E : public testing::DemoServiceFixture {
     return int(std::count(paths.begin(), paths.end(), path));
   }
 
+  // Whether the screen shows the colour of a channel's test card (640 x 360,
+  // fitted to the control's width) left of its digits, within `ms`.
+  bool CardShows(HWND control, COLORREF colour, DWORD ms) {
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const int picture_height = client.right * 360 / 640;
+    const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
+    COLORREF seen = 0;
+    const bool shown =
+        WaitFor([&] { return Near(seen = ScreenPixel(control, 12, y), colour, 28); }, ms);
+    if (!shown) ADD_FAILURE() << "seen " << std::hex << seen;
+    return shown;
+  }
+
   std::wstring program_;
   std::vector<PROCESS_INFORMATION> processes_;
 };
@@ -169,14 +183,7 @@ TEST_F(ClientE2E, DoubleClickOnAFreeChannelPlaysItsLiveCard) {
   ASSERT_TRUE(DoubleClickChannel(main, 0, 0));  // 한빛 뉴스, channel 101, colour #1f4e9c
   HWND control = PlayerControl(main);
   ASSERT_NE(control, nullptr);
-  RECT client{};
-  ::GetClientRect(control, &client);
-  const int picture_height = client.right * 360 / 640;
-  const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
-  COLORREF seen = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] { return Near(seen = ScreenPixel(control, 12, y), RGB(0x1f, 0x4e, 0x9c), 28); }, 20000))
-      << std::hex << seen;
+  EXPECT_TRUE(CardShows(control, RGB(0x1f, 0x4e, 0x9c), 20000));
   EXPECT_EQ(Count("/live/101.mjpg"), 1);
 }
 
@@ -203,15 +210,8 @@ TEST_F(ClientE2E, ViewerKeysWorkInTheRunningProgram) {
   EXPECT_EQ(full_rect.right - full_rect.left, ::GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(full_rect.bottom - full_rect.top, ::GetSystemMetrics(SM_CYSCREEN));
   EXPECT_TRUE(::GetWindowLongW(full, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  // The card fills the screen's width: its colour at the left edge, mid-height.
-  RECT client{};
-  ::GetClientRect(control, &client);
-  const int picture_height = client.right * 360 / 640;
-  const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
-  COLORREF seen = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] { return Near(seen = ScreenPixel(control, 12, y), RGB(0x1f, 0x4e, 0x9c), 28); }, 10000))
-      << std::hex << seen;
+  // The card fills the screen's width.
+  EXPECT_TRUE(CardShows(control, RGB(0x1f, 0x4e, 0x9c), 10000));
 
   ASSERT_TRUE(PressKey(control, VK_ESCAPE));
   ASSERT_TRUE(WaitFor([&] { return ::GetAncestor(control, GA_ROOT) == main; }, 10000));
