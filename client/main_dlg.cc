@@ -2,7 +2,6 @@
 
 #include <windowsx.h>
 
-#include <functional>
 #include <string>
 
 #include "client/about_dlg.h"

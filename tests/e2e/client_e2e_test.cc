@@ -220,7 +220,8 @@ TEST_F(ClientE2E, ViewerKeysWorkInTheRunningProgram) {
   ::GetWindowRect(control, &control_after);
   EXPECT_TRUE(::EqualRect(&window, &window_after));
   EXPECT_TRUE(::EqualRect(&control_rect, &control_after));
-  EXPECT_FALSE(::IsWindow(full));
+  // Gone a moment after the player has left it.
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(full); }, 5000));
 
   const Text dir = ProgramDirectory();
   ASSERT_TRUE(TurnWheel(tree, control, -2));
