@@ -43,8 +43,8 @@ BOOL CHelpDlg::OnInitDialog() {
   SetPosition(work.left + (work.right - work.left - kWidth) / 2,
               work.top + (work.bottom - work.top - kHeight) / 2);
   // Two columns under the title band.
-  ::MoveWindow(Item(IDC_HELP_KEYS), 20, 42, 110, 134, FALSE);
-  ::MoveWindow(Item(IDC_HELP_ACTIONS), 136, 42, 156, 134, FALSE);
+  ::MoveWindow(Item(IDC_HELP_KEYS), 20, 42, 124, 134, FALSE);
+  ::MoveWindow(Item(IDC_HELP_ACTIONS), 150, 42, 142, 134, FALSE);
   close_button_.Move(275, 2, 21, 21);
   close_button_.SetBitmaps(IDB_POPUP_CLOSE_HOVER, IDB_POPUP_CLOSE_NORMAL, IDB_POPUP_CLOSE_PRESSED,
                            IDB_POPUP_CLOSE_NORMAL);
