@@ -30,22 +30,28 @@ CChannelTreeCtrl::~CChannelTreeCtrl() {
   if (glyphs_) ImageList_Destroy(glyphs_);
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CChannelTreeCtrl){WM_PAINT, &CChannelTreeCtrl::OnPaint},
-    {WM_PRINTCLIENT, &CChannelTreeCtrl::OnPrintClient},
-    {WM_ERASEBKGND, &CChannelTreeCtrl::OnEraseBackground}, {WM_SIZE, &CChannelTreeCtrl::OnSize},
-    {WM_MOUSEMOVE, &CChannelTreeCtrl::OnMouseMove}, {WM_VSCROLL, &CChannelTreeCtrl::OnVScroll},
-    {WM_MOUSEWHEEL, &CChannelTreeCtrl::OnMouseWheel},
-    {WM_MBUTTONUP, &CChannelTreeCtrl::OnMButtonUp},
-    {WM_LBUTTONDBLCLK, &CChannelTreeCtrl::OnLButtonDoubleClick},
-    {Command(ID_TREE_PLAY), &CChannelTreeCtrl::OnPlayCommand},
-    {Reflected(WM_NOTIFY, NM_RCLICK), &CChannelTreeCtrl::OnRightClick},
-    {Reflected(WM_NOTIFY, NM_CLICK), &CChannelTreeCtrl::OnClick},
-    {Reflected(WM_NOTIFY, NM_DBLCLK), &CChannelTreeCtrl::OnClick},
-    {WM_DESTROY, &CChannelTreeCtrl::OnDestroy}, {kFillSliceMessage, &CChannelTreeCtrl::OnFillSlice},
-    {TimerTick(kFillTimer), &CChannelTreeCtrl::OnFillSlice},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CChannelTreeCtrl)
+  {WM_PAINT, &CChannelTreeCtrl::OnPaint},
+  {WM_PRINTCLIENT, &CChannelTreeCtrl::OnPrintClient},
+  {WM_ERASEBKGND, &CChannelTreeCtrl::OnEraseBackground},
+  {WM_SIZE, &CChannelTreeCtrl::OnSize},
+  {WM_MOUSEMOVE, &CChannelTreeCtrl::OnMouseMove},
+  {WM_VSCROLL, &CChannelTreeCtrl::OnVScroll},
+  {WM_MOUSEWHEEL, &CChannelTreeCtrl::OnMouseWheel},
+  {WM_MBUTTONUP, &CChannelTreeCtrl::OnMButtonUp},
+  {WM_LBUTTONDBLCLK, &CChannelTreeCtrl::OnLButtonDoubleClick},
+  {Command(ID_TREE_PLAY), &CChannelTreeCtrl::OnPlayCommand},
+  {Reflected(WM_NOTIFY, NM_RCLICK), &CChannelTreeCtrl::OnRightClick},
+  {Reflected(WM_NOTIFY, NM_CLICK), &CChannelTreeCtrl::OnClick},
+  {Reflected(WM_NOTIFY, NM_DBLCLK), &CChannelTreeCtrl::OnClick},
+  {WM_DESTROY, &CChannelTreeCtrl::OnDestroy},
+  {kFillSliceMessage, &CChannelTreeCtrl::OnFillSlice},
+  {TimerTick(kFillTimer), &CChannelTreeCtrl::OnFillSlice},
+ZEVA_END_MESSAGE_TABLE()
+// clang-format on
 
-        void CChannelTreeCtrl::PreSubclassWindow() {
+void CChannelTreeCtrl::PreSubclassWindow() {
   // A tree view rounds an odd item height down to an even one unless told
   // otherwise; the rows and their pictures are laid out for 25.
   ModifyStyle(0, TVS_NONEVENHEIGHT);
@@ -293,6 +299,7 @@ LRESULT CChannelTreeCtrl::OnLButtonDoubleClick(WPARAM, LPARAM) {
 void CChannelTreeCtrl::ChooseItem(HTREEITEM item) {
   if (session_) session_->selected_channel = ItemText(item);
   chosen_channel_ = ItemChannel(item);
+  chosen_item_ = item;
   ::PostMessageW(::GetParent(hwnd()), WM_PLAY_CHANNEL, 0, 0);
 }
 
@@ -333,6 +340,7 @@ LRESULT CChannelTreeCtrl::OnDestroy(WPARAM, LPARAM) {
   decor_.clear();
   hover_ = nullptr;
   right_clicked_ = nullptr;
+  chosen_item_ = nullptr;
   // The tree lives as long as the main window, which goes when the program
   // ends. Wine's tree view frees its items one by one, each with a search
   // through its item table and a move of the rest of it: 200 000 channels

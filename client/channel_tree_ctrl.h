@@ -73,6 +73,15 @@ class CChannelTreeCtrl : public Window {
   // The record of the item chosen last (double-click or Play); nullptr when
   // that item was a group.
   const ChannelEntry* chosen_channel() const { return chosen_channel_; }
+  HTREEITEM chosen_item() const { return chosen_item_; }
+  // Zapping: the channel before or after `from` in the tree's order, across
+  // groups, group rows left out (from a group row: the first channel after
+  // it, or the last before it); nullptr at either end. Walks a few items
+  // only, never the whole tree.
+  HTREEITEM NeighbourChannel(HTREEITEM from, bool forward) const;
+  // Selects and plays that neighbour of the selection (or of the channel
+  // chosen last), as a double-click on it would; false at the ends.
+  bool ZapChannel(bool forward);
   HTREEITEM hover_item() const { return hover_; }
   HTREEITEM right_clicked_item() const { return right_clicked_; }
   int row_left() const { return row_left_; }
@@ -154,6 +163,7 @@ class CChannelTreeCtrl : public Window {
   HTREEITEM hover_ = nullptr;
   HTREEITEM right_clicked_ = nullptr;
   const ChannelEntry* chosen_channel_ = nullptr;
+  HTREEITEM chosen_item_ = nullptr;
   std::unique_ptr<Filling> fill_;
 };
 

@@ -16,6 +16,9 @@ constexpr UINT kEngineEventMessage = WM_APP + 0x52;  // from the FFmpeg engine
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kStatusColour = RGB(200, 200, 200);
 constexpr COLORREF kLogoTextColour = RGB(140, 148, 164);
+constexpr COLORREF kIndicatorFill = RGB(20, 22, 28);
+constexpr COLORREF kIndicatorAccent = RGB(5, 153, 201);
+constexpr COLORREF kIndicatorTrack = RGB(70, 72, 78);
 
 LRESULT CALLBACK PlayerClassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
@@ -95,7 +98,8 @@ CDsopocx::CDsopocx()
     : title_font_(MakeFont(16, FW_BOLD)),
       status_font_(MakeFont(16, FW_NORMAL)),
       logo_font_(MakeFont(15, FW_NORMAL)),
-      note_font_(MakeFont(13, FW_NORMAL)) {
+      note_font_(MakeFont(13, FW_NORMAL)),
+      indicator_font_(MakeFont(18, FW_BOLD)) {
   RegisterControlClass();
 }
 
@@ -110,14 +114,21 @@ bool CDsopocx::Create(HWND parent, const RECT& rect, UINT id) {
                         L"ZevaStreamPlayer");
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CDsopocx){WM_PAINT, &CDsopocx::OnPaint},
-    {WM_PRINTCLIENT, &CDsopocx::OnPrintClient}, {WM_ERASEBKGND, &CDsopocx::OnEraseBackground},
-    {kStreamEventMessage, &CDsopocx::OnStreamEvent},
-    {kEngineEventMessage, &CDsopocx::OnEngineEvent}, {WM_SIZE, &CDsopocx::OnSize},
-    {WM_DESTROY, &CDsopocx::OnDestroy},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CDsopocx)
+  {WM_PAINT, &CDsopocx::OnPaint},
+  {WM_PRINTCLIENT, &CDsopocx::OnPrintClient},
+  {WM_ERASEBKGND, &CDsopocx::OnEraseBackground},
+  {kStreamEventMessage, &CDsopocx::OnStreamEvent},
+  {kEngineEventMessage, &CDsopocx::OnEngineEvent},
+  {WM_SIZE, &CDsopocx::OnSize},
+  {WM_LBUTTONDOWN, &CDsopocx::OnButtonDown},
+  {TimerTick(kIndicatorTimer), &CDsopocx::OnIndicatorTimer},
+  {WM_DESTROY, &CDsopocx::OnDestroy},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
-        void CDsopocx::InvokeMethod(int dispatch_id, const Text* argument) {
+void CDsopocx::InvokeMethod(int dispatch_id, const Text* argument) {
   const Text empty;
   const Text& text = argument ? *argument : empty;
   switch (dispatch_id) {
@@ -221,6 +232,8 @@ void CDsopocx::StartEngine() {
     return;
   }
   PlayerOptions options;
+  options.volume = volume_;
+  options.mute = mute_;
   options.window = hwnd();
   options.message = kEngineEventMessage;
   options.generation = generation_;
@@ -469,6 +482,97 @@ void CDsopocx::Compose(MemoryDC& surface, const RECT& client, bool picture) {
                      kStatusColour, note_font_);
   }
   if (state != PlayerState::kLogo || picture) PaintTitle(surface, width);
+  PaintIndicator(surface, client);
+}
+
+// ---- volume and the indicator ----
+
+void CDsopocx::SetVolume(int percent, bool mute) {
+  volume_ = std::clamp(percent, 0, 100);
+  mute_ = mute;
+  if (engine_) engine_->SetVolume(volume_, mute_);
+}
+
+void CDsopocx::ShowVolume() {
+  const bool en = English();
+  if (mute_) {
+    ShowIndicator(en ? u"Muted" : u"소리 끔", 0);
+  } else {
+    ShowIndicator(Format(en ? u"Volume %d %%" : u"음량 %d %%", volume_), volume_);
+  }
+}
+
+void CDsopocx::ShowIndicator(TextView text, int level) {
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    indicator_ = Text(text);
+    indicator_level_ = level;
+  }
+  if (!IsWindow()) return;
+  SetTimer(kIndicatorTimer, 1000);
+  Invalidate(false);
+}
+
+Text CDsopocx::indicator_text() const {
+  std::lock_guard<std::mutex> lock(frame_mutex_);
+  return indicator_;
+}
+
+RECT CDsopocx::IndicatorRect() const {
+  const RECT client = ClientRect();
+  const int width = std::min<int>(260, client.right - 20);
+  const int height = 50;
+  const int left = (client.right - width) / 2;
+  // Above the line that names an undecodable track.
+  const int top = std::max<int>(0, client.bottom - height - 44);
+  return RECT{left, top, left + width, top + height};
+}
+
+void CDsopocx::PaintIndicator(HDC dc, const RECT&) {
+  Text text;
+  int level;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    text = indicator_;
+    level = indicator_level_;
+  }
+  if (text.empty()) return;
+  const RECT box = IndicatorRect();
+  FillSolidRect(dc, box, kIndicatorFill);
+  {
+    Brush frame = MakeSolidBrush(kIndicatorAccent);
+    ::FrameRect(dc, &box, frame.Get());
+  }
+  const bool bar = level >= 0;
+  const RECT line{box.left + 10, box.top + (bar ? 5 : 0), box.right - 10,
+                  bar ? box.top + 30 : box.bottom};
+  PaintCentredText(dc, line, text, RGB(255, 255, 255), indicator_font_);
+  if (bar) {
+    const RECT track{box.left + 16, box.bottom - 15, box.right - 16, box.bottom - 9};
+    FillSolidRect(dc, track, kIndicatorTrack);
+    const RECT filled{track.left, track.top,
+                      track.left + (track.right - track.left) * std::min(level, 100) / 100,
+                      track.bottom};
+    FillSolidRect(dc, filled, kIndicatorAccent);
+  }
+}
+
+LRESULT CDsopocx::OnIndicatorTimer(WPARAM, LPARAM) {
+  KillTimer(kIndicatorTimer);
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex_);
+    indicator_.clear();
+    indicator_level_ = -1;
+  }
+  Invalidate(false);
+  return 0;
+}
+
+// A click gives the picture the keyboard, for the volume keys; nothing marks
+// the focus.
+LRESULT CDsopocx::OnButtonDown(WPARAM, LPARAM) {
+  ::SetFocus(hwnd());
+  return 0;
 }
 
 LRESULT CDsopocx::OnPaint(WPARAM, LPARAM) {
@@ -491,6 +595,7 @@ LRESULT CDsopocx::OnSize(WPARAM, LPARAM lparam) {
 }
 
 LRESULT CDsopocx::OnDestroy(WPARAM, LPARAM) {
+  KillTimer(kIndicatorTimer);
   engine_.reset();
   stream_.reset();
   return Default();

@@ -73,6 +73,21 @@ class CDsopocx : public Window {
   void SetChannelTitle(TextView title);
   void StartStream();
 
+  // The sound's level in percent (0-100) and mute: given to the stream
+  // playing now and to every one started after.
+  void SetVolume(int percent, bool mute);
+  int volume() const { return volume_; }
+  bool muted() const { return mute_; }
+  // Shows the volume over the picture for a moment.
+  void ShowVolume();
+  // A short text over the picture for about a second; `level` (0-100) adds a
+  // bar under it, -1 none. A new one replaces the one shown.
+  void ShowIndicator(TextView text, int level = -1);
+  // The indicator's text while one is shown, else empty.
+  Text indicator_text() const;
+  // Where the indicator is drawn, in client coordinates.
+  RECT IndicatorRect() const;
+
   PlayerState state() const { return state_; }
   // What the playing stream has that cannot be shown or heard ("video
   // hevc"); empty when everything plays.
@@ -106,9 +121,14 @@ class CDsopocx : public Window {
   LRESULT OnStreamEvent(WPARAM, LPARAM);
   LRESULT OnEngineEvent(WPARAM, LPARAM);
   LRESULT OnSize(WPARAM, LPARAM);
+  LRESULT OnButtonDown(WPARAM, LPARAM);
+  LRESULT OnIndicatorTimer(WPARAM, LPARAM);
   LRESULT OnDestroy(WPARAM, LPARAM);
 
+  static constexpr UINT_PTR kIndicatorTimer = 0x0517;
+
   bool English() const;
+  void PaintIndicator(HDC dc, const RECT& client);
   void PaintLogo(HDC dc, const RECT& client);
   void PaintTitle(HDC dc, int width);
   // Draws the control; `picture`: the current picture rather than the state.
@@ -121,7 +141,7 @@ class CDsopocx : public Window {
   void Present(const VideoPicture& picture);
   void PaintCentredText(HDC dc, const RECT& area, TextView text, COLORREF colour, const Font& font);
 
-  const Font title_font_, status_font_, logo_font_, note_font_;
+  const Font title_font_, status_font_, logo_font_, note_font_, indicator_font_;
   std::unique_ptr<MemoryDC> present_surface_;  // the engine's thread draws here
   Text shown_text_;                            // the window text, the status shown
   Text language_;
@@ -135,6 +155,10 @@ class CDsopocx : public Window {
   std::unique_ptr<MjpegStream> stream_;
   std::unique_ptr<PlayerEngine> engine_;
   uintptr_t generation_ = 0;
+  int volume_ = 100;
+  bool mute_ = false;
+  Text indicator_;  // under frame_mutex_: the engine's thread draws it
+  int indicator_level_ = -1;
   std::atomic<PlayerState> state_{PlayerState::kLogo};
   std::atomic<int> frames_shown_{0};
 };

@@ -1,11 +1,14 @@
 #include "client/main_dlg.h"
 
+#include <windowsx.h>
+
 #include <string>
 
 #include "client/about_dlg.h"
 #include "client/channel_label.h"
 #include "client/config.h"
 #include "client/free_channel.h"
+#include "client/help_dlg.h"
 #include "client/main_layout.h"
 #include "client/play_dispatch_dialogs.h"
 #include "client/session_start.h"
@@ -22,6 +25,10 @@ namespace {
 constexpr COLORREF kFrameLineColour = RGB(69, 69, 69);
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 530;
+// The strip the player window draws above the picture; full screen shows the
+// picture alone.
+constexpr int kPlayerStripHeight = 2;
+constexpr UINT kLeaveFullScreenMessage = WM_APP + 0x60;
 
 void MoveChild(HWND child, const LayoutRect& r) {
   ::MoveWindow(child, r.x, r.y, r.width, r.height, TRUE);
@@ -33,6 +40,45 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF colour) {
   ::MoveToEx(dc, x1, y1, nullptr);
   ::LineTo(dc, x2, y2);
 }
+
+// The window the player is moved into for full screen: black, borderless,
+// the player window its only child, covering it whole but for the strip.
+class CFullScreenWindow : public Window {
+ public:
+  explicit CFullScreenWindow(HWND main) : main_(main) {}
+
+ protected:
+  ZEVA_MESSAGE_TABLE(CFullScreenWindow, Window);
+
+ private:
+  LRESULT OnSize(WPARAM, LPARAM lparam) {
+    if (HWND player = ::GetWindow(hwnd(), GW_CHILD)) {
+      ::MoveWindow(player, 0, -kPlayerStripHeight, LOWORD(lparam),
+                   HIWORD(lparam) + kPlayerStripHeight, TRUE);
+    }
+    return 0;
+  }
+  LRESULT OnEraseBackground(WPARAM wparam, LPARAM) {
+    FillSolidRect(reinterpret_cast<HDC>(wparam), ClientRect(), RGB(0, 0, 0));
+    return TRUE;
+  }
+  // Closing it (Alt+F4) leaves full screen; the main window does that once
+  // this message has returned.
+  LRESULT OnClose(WPARAM, LPARAM) {
+    ::PostMessageW(main_, kLeaveFullScreenMessage, 0, 0);
+    return 0;
+  }
+
+  HWND main_;
+};
+
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CFullScreenWindow)
+  {WM_SIZE, &CFullScreenWindow::OnSize},
+  {WM_ERASEBKGND, &CFullScreenWindow::OnEraseBackground},
+  {WM_CLOSE, &CFullScreenWindow::OnClose},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
 }  // namespace
 
@@ -53,17 +99,27 @@ CMainDlg::~CMainDlg() {
   frame_.Detach();
 }
 
-ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg){WM_SIZE, &CMainDlg::OnSize}, {WM_PAINT, &CMainDlg::OnPaint},
-    {WM_ERASEBKGND, &CMainDlg::OnEraseBackground}, {WM_CTLCOLORDLG, &CMainDlg::OnCtlColorDialog},
-    {WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon},
-    {SysCommand(IDM_ABOUTBOX), &CMainDlg::OnAboutCommand},
-    {Command(IDC_HIDE_LIST), &CMainDlg::OnHideList},
-    {Command(IDC_SHOW_LIST), &CMainDlg::OnShowList}, {Command(ID_TRAY_SHOW), &CMainDlg::OnTrayShow},
-    {Command(ID_TRAY_EXIT), &CMainDlg::OnTrayExit}, {Command(ID_TRAY_HOME), &CMainDlg::OnTrayHome},
-    {Command(ID_TRAY_ABOUT), &CMainDlg::OnTrayAbout},
-    {Command(ID_TRAY_UPDATE), &CMainDlg::OnTrayUpdate}, {WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
-    {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel}, {WM_DESTROY, &CMainDlg::OnDestroy},
-    ZEVA_END_MESSAGE_TABLE()
+// clang-format off
+ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
+  {WM_SIZE, &CMainDlg::OnSize},
+  {WM_PAINT, &CMainDlg::OnPaint},
+  {WM_ERASEBKGND, &CMainDlg::OnEraseBackground},
+  {WM_CTLCOLORDLG, &CMainDlg::OnCtlColorDialog},
+  {WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon},
+  {SysCommand(IDM_ABOUTBOX), &CMainDlg::OnAboutCommand},
+  {Command(IDC_HIDE_LIST), &CMainDlg::OnHideList},
+  {Command(IDC_SHOW_LIST), &CMainDlg::OnShowList},
+  {Command(ID_TRAY_SHOW), &CMainDlg::OnTrayShow},
+  {Command(ID_TRAY_EXIT), &CMainDlg::OnTrayExit},
+  {Command(ID_TRAY_HOME), &CMainDlg::OnTrayHome},
+  {Command(ID_TRAY_ABOUT), &CMainDlg::OnTrayAbout},
+  {Command(ID_TRAY_UPDATE), &CMainDlg::OnTrayUpdate},
+  {WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
+  {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel},
+  {kLeaveFullScreenMessage, &CMainDlg::OnLeaveFullScreen},
+  {WM_DESTROY, &CMainDlg::OnDestroy},
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
         BOOL CMainDlg::OnInitDialog() {
   // 1. Controls.
@@ -159,10 +215,156 @@ ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg){WM_SIZE, &CMainDlg::OnSize}, {WM_PAINT, &CMai
 
 bool CMainDlg::PreTranslateMessage(MSG& msg) {
   button_tips_.RelayEvent(msg);
+  if (IsOwnWindow(msg.hwnd)) {
+    if (msg.message == WM_KEYDOWN && HandleViewerKey(msg)) return true;
+    if (msg.message == WM_MOUSEWHEEL && HandleWheel(msg)) return true;
+    if (msg.message == WM_LBUTTONDBLCLK && msg.hwnd == StreamPlayerWindow()) {
+      ToggleFullScreen();
+      return true;
+    }
+  }
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN)) {
     return true;
   }
   return false;
+}
+
+// ---- the viewer's keys, the wheel, full screen ----
+
+bool CMainDlg::IsOwnWindow(HWND window) const {
+  if (!window) return false;
+  if (window == hwnd() || ::IsChild(hwnd(), window)) return true;
+  HWND full = full_screen_window();
+  return full && (window == full || ::IsChild(full, window));
+}
+
+HWND CMainDlg::StreamPlayerWindow() {
+  if (!player_ || !player_->IsWindow() || !player_->player().IsWindow()) return nullptr;
+  return player_->player().hwnd();
+}
+
+HWND CMainDlg::full_screen_window() const {
+  return full_screen_ && full_screen_->IsWindow() ? full_screen_->hwnd() : nullptr;
+}
+
+HWND CMainDlg::DialogOwner() const {
+  HWND full = full_screen_window();
+  return full ? full : hwnd();
+}
+
+bool CMainDlg::HandleViewerKey(const MSG& msg) {
+  const bool control = ::GetKeyState(VK_CONTROL) < 0;
+  const bool on_picture = msg.hwnd == StreamPlayerWindow() && player_;
+  switch (msg.wParam) {
+    case VK_F11:
+      ToggleFullScreen();
+      return true;
+    case VK_ESCAPE:
+      if (!full_screen_) return false;
+      LeaveFullScreen();
+      return true;
+    case VK_F1:
+      ShowKeysHelp();
+      return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (tree_.IsWindow()) tree_.ZapChannel(msg.wParam == VK_NEXT);
+      return true;
+    case VK_UP:
+    case VK_DOWN:
+      if (control) {
+        if (tree_.IsWindow()) tree_.ZapChannel(msg.wParam == VK_DOWN);
+        return true;
+      }
+      if (!on_picture) return false;
+      player_->ChangeVolume(msg.wParam == VK_UP ? 1 : -1);
+      return true;
+    case 'M':
+      if (!on_picture || control) return false;
+      player_->ToggleMute();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMainDlg::HandleWheel(const MSG& msg) {
+  // The wheel goes to the window with the focus; what the pointer is over
+  // decides here.
+  HWND picture = StreamPlayerWindow();
+  if (!picture || !::IsWindowVisible(picture)) return false;
+  RECT place{};
+  ::GetWindowRect(picture, &place);
+  const POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+  if (!::PtInRect(&place, at)) return false;
+  // Wheels with finer notches send parts of one; they add up.
+  wheel_rest_ += GET_WHEEL_DELTA_WPARAM(msg.wParam);
+  const int steps = wheel_rest_ / WHEEL_DELTA;
+  wheel_rest_ -= steps * WHEEL_DELTA;
+  if (steps != 0) player_->ChangeVolume(steps);
+  return true;
+}
+
+void CMainDlg::ToggleFullScreen() {
+  if (full_screen_) {
+    LeaveFullScreen();
+  } else {
+    EnterFullScreen();
+  }
+}
+
+void CMainDlg::EnterFullScreen() {
+  if (full_screen_ || !player_ || !player_->IsWindow()) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  auto window = std::make_unique<CFullScreenWindow>(hwnd());
+  if (!window->Create(hwnd(), monitor.rcMonitor, u"ZEVA", WS_POPUP | WS_CLIPCHILDREN,
+                      WS_EX_TOPMOST)) {
+    return;
+  }
+  HWND player = player_->hwnd();
+  player_place_ = player_->WindowRect();
+  ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&player_place_), 2);
+  player_after_ = ::GetWindow(player, GW_HWNDPREV);
+  focus_before_full_screen_ = ::GetFocus();
+  full_screen_ = std::move(window);
+  ::SetParent(player, full_screen_->hwnd());
+  const RECT client = full_screen_->ClientRect();
+  ::MoveWindow(player, 0, -kPlayerStripHeight, client.right, client.bottom + kPlayerStripHeight,
+               TRUE);
+  player_->set_announce_channels(true);
+  ::ShowWindow(full_screen_->hwnd(), SW_SHOW);
+  ::SetForegroundWindow(full_screen_->hwnd());
+  if (HWND picture = StreamPlayerWindow()) ::SetFocus(picture);
+}
+
+void CMainDlg::LeaveFullScreen() {
+  if (!full_screen_) return;
+  std::unique_ptr<Window> window = std::move(full_screen_);
+  if (player_ && player_->IsWindow()) {
+    player_->set_announce_channels(false);
+    HWND player = player_->hwnd();
+    ::SetParent(player, hwnd());
+    const RECT& r = player_place_;
+    HWND after = player_after_ && ::GetParent(player_after_) == hwnd() ? player_after_ : HWND_TOP;
+    ::SetWindowPos(player, after, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOACTIVATE);
+  }
+  window.reset();
+  HWND focus = focus_before_full_screen_;
+  focus_before_full_screen_ = nullptr;
+  if (focus && ::IsWindow(focus) && IsOwnWindow(focus)) ::SetFocus(focus);
+}
+
+void CMainDlg::ShowKeysHelp() {
+  CHelpDlg help;
+  help.DoModal(DialogOwner());
+}
+
+LRESULT CMainDlg::OnLeaveFullScreen(WPARAM, LPARAM) {
+  LeaveFullScreen();
+  return 0;
 }
 
 // ---- layout and painting ----
@@ -402,7 +604,7 @@ LRESULT CMainDlg::OnPlayChannel(WPARAM wparam, LPARAM lparam) {
 void CMainDlg::PlayChosenChannel() {
   // The record the chosen item links to decides, not its label: a label may
   // be shortened with ".." and a free channel's own name may end in "VIP".
-  RunPlayDispatch(hwnd(), tree_.chosen_channel(), session_, [this] {
+  RunPlayDispatch(DialogOwner(), tree_.chosen_channel(), session_, [this] {
     // The window may have been closed from the tray while a dialog was open.
     if (player_ && player_->IsWindow()) player_->PostMessage(WM_START_PLAYER);
   });
@@ -411,6 +613,7 @@ void CMainDlg::PlayChosenChannel() {
 LRESULT CMainDlg::OnDestroy(WPARAM, LPARAM) {
   ::RemovePropW(hwnd(), kMainWindowProperty);
   player_.reset();
+  full_screen_.reset();
   tray_.RemoveIcon();
   caption_tips_.Destroy();
   button_tips_.Destroy();

@@ -56,6 +56,18 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
 
   bool PreTranslateMessage(MSG& msg) override;
 
+  // Full screen: the player alone over the whole monitor the window is on,
+  // topmost; leaving puts it back where and as it was. The window itself
+  // stays as it is underneath.
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void ToggleFullScreen();
+  bool full_screen() const { return full_screen_ != nullptr; }
+  // The full-screen window while there is one.
+  HWND full_screen_window() const;
+  // The box that lists the keys (F1); returns when it is closed.
+  void ShowKeysHelp();
+
   CChannelTreeCtrl& tree() { return tree_; }
   CMedioPlayerDlg* player() { return player_.get(); }
   CTrayIcon& tray() { return tray_; }
@@ -90,9 +102,18 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
   LRESULT OnTrayUpdate(WPARAM, LPARAM);
   LRESULT OnTrayNotify(WPARAM, LPARAM);
   LRESULT OnPlayChannel(WPARAM, LPARAM);
+  LRESULT OnLeaveFullScreen(WPARAM, LPARAM);
   LRESULT OnDestroy(WPARAM, LPARAM);
 
   void PlaceTree(int cx, int cy);
+  // Whether a window belongs to this window or to its full-screen picture.
+  bool IsOwnWindow(HWND window) const;
+  HWND StreamPlayerWindow();
+  // The keys and the wheel of the viewer; true when the message was used.
+  bool HandleViewerKey(const MSG& msg);
+  bool HandleWheel(const MSG& msg);
+  // Where dialogs go: over the full-screen picture while it is shown.
+  HWND DialogOwner() const;
   void RegisterCaptionTools();
   void ShowAbout();
   void OpenConfiguredPage(TextView key);
@@ -118,6 +139,12 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
   SIZE region_size_{};
   int topmost_ = 0;
   int list_hidden_ = 0;
+  // While full screen: its window, and where the player was.
+  std::unique_ptr<Window> full_screen_;
+  RECT player_place_{};
+  HWND player_after_ = nullptr;  // the sibling above the player
+  HWND focus_before_full_screen_ = nullptr;
+  int wheel_rest_ = 0;  // wheel movement short of a notch
 };
 
 }  // namespace zeva

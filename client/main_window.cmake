@@ -5,6 +5,7 @@ add_library(zeva_client_win STATIC
   main_dlg.cc
   channel_tree_ctrl.cc
   channel_tree_fill.cc
+  channel_tree_zap.cc
   menu_ex.cc
   medio_player_dlg.cc
   dsopocx.cc

@@ -2,6 +2,7 @@
 
 #include "client/heartbeat.h"
 #include "client/heartbeat_period.h"
+#include "client/volume_setting.h"
 #include "framework/bitmap.h"
 #include "resources/zeva_ids.h"
 
@@ -17,6 +18,7 @@ CMedioPlayerDlg::~CMedioPlayerDlg() {
   if (player_.IsWindow()) player_.StopStream();
 }
 
+// clang-format off
 ZEVA_BEGIN_MESSAGE_TABLE(CMedioPlayerDlg)
   {WM_PAINT, &CMedioPlayerDlg::OnPaint},
   {WM_SIZE, &CMedioPlayerDlg::OnSize},
@@ -26,7 +28,8 @@ ZEVA_BEGIN_MESSAGE_TABLE(CMedioPlayerDlg)
   {WM_RBUTTONDOWN, &CMedioPlayerDlg::OnButtonDown},
   {WM_NCACTIVATE, &CMedioPlayerDlg::OnNcActivate},
   {WM_DESTROY, &CMedioPlayerDlg::OnDestroy},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
+// clang-format on
 
 BOOL CMedioPlayerDlg::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -45,6 +48,8 @@ BOOL CMedioPlayerDlg::OnInitDialog() {
   if (player_.IsWindow()) {
     player_.SetLogoPage(session_.program_directory + u"\\logo.html");
     player_.SetLanguage(u"en_US");
+    const VolumeSetting volume = ReadVolumeSetting(session_.program_directory);
+    player_.SetVolume(volume.percent, volume.mute);
   }
   SetTimer(kHeartbeatTimer, HeartbeatPeriodMs());
   return TRUE;
@@ -89,7 +94,23 @@ LRESULT CMedioPlayerDlg::OnStartPlayer(WPARAM wparam, LPARAM lparam) {
   player_.SetStreamAddress(session_.stream_address);
   player_.SetChannelTitle(session_.selected_channel);
   player_.StartStream();
+  if (announce_channels_ && !session_.selected_channel.empty()) {
+    player_.ShowIndicator(session_.selected_channel);
+  }
   return 0;
+}
+
+void CMedioPlayerDlg::ChangeVolume(int steps) {
+  ApplyVolume(StepVolume(player_.volume(), steps), false);
+}
+
+void CMedioPlayerDlg::ToggleMute() { ApplyVolume(player_.volume(), !player_.muted()); }
+
+void CMedioPlayerDlg::ApplyVolume(int percent, bool mute) {
+  if (!player_.IsWindow()) return;
+  player_.SetVolume(percent, mute);
+  player_.ShowVolume();
+  WriteVolumeSetting(session_.program_directory, {player_.volume(), player_.muted()});
 }
 
 LRESULT CMedioPlayerDlg::OnButtonDown(WPARAM, LPARAM) { return 0; }

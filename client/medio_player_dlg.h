@@ -27,6 +27,15 @@ class CMedioPlayerDlg : public Dialog {
 
   bool PreTranslateMessage(MSG& msg) override;
 
+  // The viewer's volume keys: the level `steps` steps up (negative: down),
+  // which also ends a mute, or mute switched. Shown over the picture and
+  // kept in config.ini for the next run.
+  void ChangeVolume(int steps);
+  void ToggleMute();
+  // While set, each channel started shows its title over the picture for a
+  // moment (full screen, where the list is out of sight).
+  void set_announce_channels(bool announce) { announce_channels_ = announce; }
+
  protected:
   BOOL OnInitDialog() override;
   // Neither key closes the window.
@@ -44,11 +53,14 @@ class CMedioPlayerDlg : public Dialog {
   LRESULT OnNcActivate(WPARAM, LPARAM);
   LRESULT OnDestroy(WPARAM, LPARAM);
 
+  void ApplyVolume(int percent, bool mute);
+
   SessionState& session_;
   HttpGetFactory http_;
   Bitmap strip_;
   CDsopocx player_;
   int heartbeats_sent_ = 0;
+  bool announce_channels_ = false;
 };
 
 }  // namespace zeva

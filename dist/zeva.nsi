@@ -91,6 +91,10 @@ Section "${PRODUCT}" SecProgram
   !insertmacro KeepUserKey Username
   !insertmacro KeepUserKey Pwd
   !insertmacro KeepUserKey StaticsFlag
+  !insertmacro KeepUserKey Volume
+  !insertmacro KeepUserKey Mute
+  !insertmacro KeepUserKey LastChannel
+  !insertmacro KeepUserKey LastChannelName
 
   ClearErrors
   WriteUninstaller "$INSTDIR\Uninstall.exe"

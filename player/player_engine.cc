@@ -524,6 +524,10 @@ void PlayerEngine::SetVolume(int percent, bool mute) {
   shared_->volume_changed = true;
 }
 
+int PlayerEngine::volume() const { return shared_->volume; }
+
+bool PlayerEngine::muted() const { return shared_->mute; }
+
 std::string PlayerEngine::missing_tracks() const {
   std::lock_guard<std::mutex> lock(shared_->info_mutex);
   return shared_->missing;

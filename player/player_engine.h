@@ -66,6 +66,9 @@ class PlayerEngine {
 
   void SetViewSize(int width, int height);
   void SetVolume(int percent, bool mute);
+  // The level and mute the sound is played with (as last set).
+  int volume() const;
+  bool muted() const;
 
   // What the stream has that we cannot show or play ("video hevc", …);
   // empty when everything plays.

@@ -939,6 +939,9 @@ def main():
     save_bmp(push_button(75, 23, "나중에", f_bold(12), "secondary", "hover", DIALOG_BODY),
              z + "220_update_no_hover.bmp")
 
+    # keys help box
+    save_bmp(dialog_background(302, 184, "도움말", f_bold(13)), z + "225_help_bg.bmp")
+
     p = "bitmaps/patchkin/"
     save_bmp(push_button(75, 24, "업데이트", f_bold(12), "primary", "normal", UPDATER_BODY),
              p + "131_update_normal.bmp")

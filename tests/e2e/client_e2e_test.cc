@@ -3,9 +3,9 @@
 // there and worked through the driver as a user would; the service's request
 // log and the screen are checked afterwards.
 #include <winsock2.h>
-#include <windows.h>
-
+// winsock2.h comes before windows.h, which would bring the older winsock.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,6 +143,20 @@ class ClientE2E : public testing::DemoServiceFixture {
     return int(std::count(paths.begin(), paths.end(), path));
   }
 
+  // Whether the screen shows the colour of a channel's test card (640 x 360,
+  // fitted to the control's width) left of its digits, within `ms`.
+  bool CardShows(HWND control, COLORREF colour, DWORD ms) {
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const int picture_height = client.right * 360 / 640;
+    const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
+    COLORREF seen = 0;
+    const bool shown =
+        WaitFor([&] { return Near(seen = ScreenPixel(control, 12, y), colour, 28); }, ms);
+    if (!shown) ADD_FAILURE() << "seen " << std::hex << seen;
+    return shown;
+  }
+
   std::wstring program_;
   std::vector<PROCESS_INFORMATION> processes_;
 };
@@ -169,15 +183,58 @@ TEST_F(ClientE2E, DoubleClickOnAFreeChannelPlaysItsLiveCard) {
   ASSERT_TRUE(DoubleClickChannel(main, 0, 0));  // 한빛 뉴스, channel 101, colour #1f4e9c
   HWND control = PlayerControl(main);
   ASSERT_NE(control, nullptr);
-  RECT client{};
-  ::GetClientRect(control, &client);
-  const int picture_height = client.right * 360 / 640;
-  const int y = (client.bottom - picture_height) / 2 + picture_height * 200 / 360;
-  COLORREF seen = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] { return Near(seen = ScreenPixel(control, 12, y), RGB(0x1f, 0x4e, 0x9c), 28); }, 20000))
-      << std::hex << seen;
+  EXPECT_TRUE(CardShows(control, RGB(0x1f, 0x4e, 0x9c), 20000));
   EXPECT_EQ(Count("/live/101.mjpg"), 1);
+}
+
+// The viewer's keys through the program's own message loop: F11 and Escape
+// for full screen, the wheel over the picture for the volume (kept in
+// config.ini), Page Down for the next channel.
+TEST_F(ClientE2E, ViewerKeysWorkInTheRunningProgram) {
+  HWND main = StartAndWaitForTree();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(DoubleClickChannel(main, 0, 0));  // 한빛 뉴스, colour #1f4e9c
+  ASSERT_TRUE(WaitFor([&] { return Count("/live/101.mjpg") == 1; }, 20000));
+  HWND tree = Tree(main);
+  HWND control = PlayerControl(main);
+  ASSERT_NE(control, nullptr);
+  RECT window{}, control_rect{};
+  ::GetWindowRect(main, &window);
+  ::GetWindowRect(control, &control_rect);
+
+  ASSERT_TRUE(PressKey(tree, VK_F11));
+  ASSERT_TRUE(WaitFor([&] { return ::GetAncestor(control, GA_ROOT) != main; }, 10000));
+  HWND full = ::GetAncestor(control, GA_ROOT);
+  RECT full_rect{};
+  ::GetWindowRect(full, &full_rect);
+  EXPECT_EQ(full_rect.right - full_rect.left, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(full_rect.bottom - full_rect.top, ::GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(::GetWindowLongW(full, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // The card fills the screen's width.
+  EXPECT_TRUE(CardShows(control, RGB(0x1f, 0x4e, 0x9c), 10000));
+
+  ASSERT_TRUE(PressKey(control, VK_ESCAPE));
+  ASSERT_TRUE(WaitFor([&] { return ::GetAncestor(control, GA_ROOT) == main; }, 10000));
+  RECT window_after{}, control_after{};
+  ::GetWindowRect(main, &window_after);
+  ::GetWindowRect(control, &control_after);
+  EXPECT_TRUE(::EqualRect(&window, &window_after));
+  EXPECT_TRUE(::EqualRect(&control_rect, &control_after));
+  // Gone a moment after the player has left it.
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(full); }, 5000));
+
+  const Text dir = ProgramDirectory();
+  ASSERT_TRUE(TurnWheel(tree, control, -2));
+  EXPECT_TRUE(
+      WaitFor([&] { return ReadConfigValue(dir, kConfigSection, u"Volume", kConfigFile) == u"90"; },
+              10000));
+  ASSERT_TRUE(TurnWheel(tree, tree, -2));
+  ::Sleep(300);
+  EXPECT_EQ(ReadConfigValue(dir, kConfigSection, u"Volume", kConfigFile), u"90")
+      << "the wheel over the list changes nothing";
+
+  ASSERT_TRUE(PressKey(tree, VK_NEXT));
+  EXPECT_TRUE(WaitFor([&] { return Count("/live/102.mjpg") == 1; }, 20000));
 }
 
 // Live television: a double-click on a live HLS channel, then on an MPEG-TS

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/file.h"
+#include "client/volume_setting.h"
 #include "tests/native/temp_dir.h"
 
 namespace zeva {
@@ -40,6 +41,36 @@ TEST_F(Config, MissingFileAndKeyReadEmpty) {
   EXPECT_EQ(ReadConfigValue(dir_.text(), kVersionSection, u"updateinfo", kUpdateFile), u"");
   EXPECT_EQ(ReadConfigValue(dir_.text(), kVersionSection, u"softwareversion", kUpdateFile),
             u"1.5.0.2");
+}
+
+TEST_F(Config, VolumeSettingReadsWhatTheFileHoldsWithinBounds) {
+  struct Case {
+    const char16_t* volume;  // nullptr: no key
+    const char16_t* mute;
+    VolumeSetting read;
+  } cases[] = {
+      {nullptr, nullptr, {100, false}}, {u"35", u"1", {35, true}},    {u"0", u"0", {0, false}},
+      {u" 70 ", u"2", {70, true}},      {u"150", u"", {100, false}},  {u"-5", u"x", {0, false}},
+      {u"loud", u"1x", {100, false}},   {u"", nullptr, {100, false}},
+  };
+  for (const Case& c : cases) {
+    zeva::testing::TempDir dir;
+    if (c.volume) WriteConfigValue(dir.text(), kConfigSection, u"Volume", c.volume, kConfigFile);
+    if (c.mute) WriteConfigValue(dir.text(), kConfigSection, u"Mute", c.mute, kConfigFile);
+    const VolumeSetting read = ReadVolumeSetting(dir.text());
+    EXPECT_EQ(read.percent, c.read.percent) << (c.volume ? Utf16ToUtf8(c.volume) : "none");
+    EXPECT_EQ(read.mute, c.read.mute) << (c.mute ? Utf16ToUtf8(c.mute) : "none");
+  }
+  WriteVolumeSetting(dir_.text(), {45, true});
+  EXPECT_EQ(ReadVolumeSetting(dir_.text()), (VolumeSetting{45, true}));
+  EXPECT_EQ(ReadConfigValue(dir_.text(), u"ZEVA", u"Volume", kConfigFile), u"45");
+}
+
+TEST(VolumeSteps, StayWithinNoneAndFull) {
+  struct Case {
+    int from, steps, to;
+  } cases[] = {{100, 1, 100}, {100, -1, 95}, {3, -1, 0}, {0, 2, 10}, {98, 1, 100}, {50, -3, 35}};
+  for (const Case& c : cases) EXPECT_EQ(StepVolume(c.from, c.steps), c.to) << c.from << c.steps;
 }
 
 }  // namespace

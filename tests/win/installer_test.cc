@@ -268,7 +268,10 @@ TEST_F(InstallerTest, InstallsTheProgramDirectoryForTheServiceAndUninstallsWitho
   // start empty.
   EXPECT_EQ(Utf16ToUtf8(DecipherText(Utf8ToUtf16(Config(u"ServerUrl")))), url_ + "/tv");
   EXPECT_EQ(Config(u"UpdateServerListURL"), url_ + "/updates/serverlist.txt");
-  for (const char16_t* key : {u"Username", u"Pwd", u"StaticsFlag"}) EXPECT_EQ(Config(key), "");
+  for (const char16_t* key : {u"Username", u"Pwd", u"StaticsFlag", u"Volume", u"Mute",
+                              u"LastChannel", u"LastChannelName"}) {
+    EXPECT_EQ(Config(key), "") << Utf16ToUtf8(key);
+  }
   EXPECT_EQ(
       Utf16ToUtf8(ReadConfigValue(FromWin(dir_), kVersionSection, u"softwareversion", kUpdateFile)),
       ZEVA_VERSION_TEXT);
@@ -313,14 +316,19 @@ TEST_F(InstallerTest, InstallsTheProgramDirectoryForTheServiceAndUninstallsWitho
 
 TEST_F(InstallerTest, UpgradeKeepsTheUsersKeysAndTakesTheNewAddresses) {
   ASSERT_EQ(Install(setup_), 0);
-  // As the client writes them: the remembered login and the report's flag.
+  // As the client writes them: the remembered login, the report's flag, the
+  // volume and the channel watched last.
   struct Key {
     const char16_t* name;
     const char16_t* value;
   };
   const Key kept[] = {{u"Username", u"홍길동"},
                       {u"Pwd", u"0123456789abcdef0123456789abcdef"},
-                      {u"StaticsFlag", u"TRUE"}};
+                      {u"StaticsFlag", u"TRUE"},
+                      {u"Volume", u"35"},
+                      {u"Mute", u"1"},
+                      {u"LastChannel", u"720"},
+                      {u"LastChannelName", u"누리 라이브 24"}};
   for (const Key& key : kept) {
     WriteConfigValue(FromWin(dir_), kConfigSection, key.name, key.value, kConfigFile);
   }

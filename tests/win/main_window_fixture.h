@@ -113,6 +113,54 @@ class MainWindowFixture : public DemoServiceFixture {
     return *main_;
   }
 
+  // The tree item with that label (a group's or a channel's), or nullptr.
+  HTREEITEM FindItem(TextView text) {
+    HWND tree = main_->tree().hwnd();
+    for (HTREEITEM group = TreeView_GetRoot(tree); group;
+         group = TreeView_GetNextSibling(tree, group)) {
+      if (main_->tree().ItemText(group) == text) return group;
+      for (HTREEITEM item = TreeView_GetChild(tree, group); item;
+           item = TreeView_GetNextSibling(tree, item)) {
+        if (main_->tree().ItemText(item) == text) return item;
+      }
+    }
+    return nullptr;
+  }
+  void DoubleClick(HTREEITEM item) {
+    TreeView_SelectItem(main_->tree().hwnd(), item);
+    main_->tree().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  }
+  // A child's window rectangle in the main window's client coordinates.
+  RECT ChildRect(HWND child) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, main_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  CDsopocx& Player() { return main_->player()->player(); }
+
+  // Runs this thread's messages as the main window's own loop does
+  // (Dialog::DoModal): each is shown to its PreTranslateMessage first, then
+  // to the dialog manager.
+  bool PumpMainLoopUntil(const std::function<bool()>& done, DWORD timeout_ms = 10000) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (main_ && main_->IsWindow() && main_->PreTranslateMessage(msg)) continue;
+        if (main_ && main_->IsWindow() && ::IsDialogMessageW(main_->hwnd(), &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      if (done()) return true;
+      if (::GetTickCount() - start >= timeout_ms) return false;
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
+  void PumpMainLoopFor(DWORD ms) {
+    PumpMainLoopUntil([] { return false; }, ms);
+  }
+
   // The request log's paths, in order, without the control requests.
   std::vector<std::string> LoggedPaths() {
     std::vector<std::string> paths;

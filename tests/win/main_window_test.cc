@@ -13,30 +13,7 @@ namespace {
 
 class MainWindow : public MainWindowFixture {
  protected:
-  HTREEITEM FindItem(TextView text) {
-    HWND tree = main_->tree().hwnd();
-    for (HTREEITEM group = TreeView_GetRoot(tree); group;
-         group = TreeView_GetNextSibling(tree, group)) {
-      if (main_->tree().ItemText(group) == text) return group;
-      for (HTREEITEM item = TreeView_GetChild(tree, group); item;
-           item = TreeView_GetNextSibling(tree, item)) {
-        if (main_->tree().ItemText(item) == text) return item;
-      }
-    }
-    return nullptr;
-  }
-  void DoubleClick(HTREEITEM item) {
-    TreeView_SelectItem(main_->tree().hwnd(), item);
-    main_->tree().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-  }
-  RECT ChildRect(HWND child) {
-    RECT r{};
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(nullptr, main_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
   int PlayerWidth() { return main_->player()->ClientRect().right; }
-  CDsopocx& Player() { return main_->player()->player(); }
 };
 
 TEST_F(MainWindow, StartUpAuthorisesThenDownloadsAndFillsTheTree) {
@@ -255,8 +232,9 @@ TEST_F(MainWindow, LosingTheStreamIsShown) {
   // A stream of two real pictures that then ends, as a broken connection does.
   const std::string jpeg = Fetch("/live/101.jpg");
   ASSERT_FALSE(jpeg.empty());
-  const std::string part = "--zevaframe\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                           std::to_string(jpeg.size()) + "\r\n\r\n" + jpeg + "\r\n";
+  const std::string part =
+      "--zevaframe\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+      "\r\n\r\n" + jpeg + "\r\n";
   ASSERT_TRUE(Script("cut.mjpg", part + part,
                      "content_type=multipart/x-mixed-replace%3B%20boundary%3Dzevaframe"));
   session_.stream_address = AsciiToText(url_) + u"/live/cut.mjpg";

@@ -1,7 +1,7 @@
 // Plays one address in the stream player for a while, as the client does,
 // and says how it went on standard output:
 //
-//   player_probe URL SECONDS
+//   player_probe URL SECONDS [VOLUME]
 //   state=2 codecs=h264+aac audio=1 pictures=123 missing=
 //
 // The sound test runs it under Wine beside a PulseAudio null sink whose
@@ -16,8 +16,8 @@
 #include "framework_test_support.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: player_probe URL SECONDS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: player_probe URL SECONDS [VOLUME]\n");
     return 2;
   }
   using namespace zeva;
@@ -27,6 +27,7 @@ int wmain(int argc, wchar_t** argv) {
   CDsopocx player;
   if (!player.Create(parent, RECT{0, 0, 640, 360}, 1001)) return 1;
   player.SetLanguage(u"en_US");
+  if (argc == 4) player.SetVolume(_wtoi(argv[3]), false);
   player.SetStreamAddress(FromWin(argv[1]));
   player.SetChannelTitle(u"probe");
   player.StartStream();

@@ -43,9 +43,12 @@ case $result in *"audio=1"*) ;; *) fail "no sound device with a PulseAudio serve
 case $result in *"codecs=h264+aac"*) ;; *) fail "codecs: $result" ;; esac
 # In 10 ms blocks: the tone's frequency where it sounds, and how much of the
 # time between its first and last block it was missing (the device starved).
-measure=$(python3 - "$work/heard.raw" <<'PY'
+# Blocks louder than the second argument (default 1000) count as sounding.
+measure() {
+  python3 - "$1" "${2:-1000}" <<'PY'
 import math, struct, sys
 data = open(sys.argv[1], "rb").read()
+quiet = int(sys.argv[2])
 samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
 blocks = []
 for at in range(0, len(samples) - 480, 480):
@@ -53,19 +56,20 @@ for at in range(0, len(samples) - 480, 480):
     rms = math.sqrt(sum(s * s for s in block) / 480)
     crossings = sum(1 for a, b in zip(block, block[1:]) if (a < 0) != (b < 0))
     blocks.append((rms, crossings))
-loud = [i for i, (rms, _) in enumerate(blocks) if rms > 1000]
+loud = [i for i, (rms, _) in enumerate(blocks) if rms > quiet]
 if not loud:
     print("rms=0 freq=0 seconds=0 missing=100")
     sys.exit()
 span = blocks[loud[0]: loud[-1] + 1]
-sounding = [b for b in span if b[0] > 1000]
+sounding = [b for b in span if b[0] > quiet]
 rms = sum(b[0] for b in sounding) / len(sounding)
 # The median block: those cut by a gap count fewer crossings.
 freq = sorted(b[1] for b in sounding)[len(sounding) // 2] / 2 / 0.01
 print("rms=%d freq=%d seconds=%.1f missing=%d" % (
     rms, freq, len(span) * 0.01, 100 * (len(span) - len(sounding)) // len(span)))
 PY
-)
+}
+measure=$(measure "$work/heard.raw")
 echo "heard: $measure"
 read -r rms freq seconds missing <<<"$(sed 's/[a-z]*=//g' <<<"$measure")"
 [ "$rms" -gt 1000 ] || fail "the tone is not heard (rms $rms)"
@@ -78,6 +82,19 @@ timed=$(sed -n 's/.*timed=\([0-9]*\).*/\1/p' <<<"$result")
 off=$(sed -n 's/.*out_of_step=\([0-9]*\).*/\1/p' <<<"$result")
 [ "${timed:-0}" -ge 50 ] || fail "only ${timed:-0} pictures timed by the sound"
 [ "$(( ${off:-0} * 20 ))" -le "${timed:-0}" ] || fail "$off of $timed pictures out of step with the sound"
+
+# The player's volume at half: the samples are scaled by the square of the
+# level (a quarter of the amplitude), so the tone is heard that much softer.
+parec -d nullsink.monitor --format=s16le --rate=48000 --channels=1 >"$work/half.raw" &
+recorder=$!
+pids+=($recorder)
+"$root/scripts/wine-run" "$probe" "$url" 4 50 >/dev/null
+kill "$recorder" 2>/dev/null
+half=$(measure "$work/half.raw" 100)
+echo "heard at half volume: $half"
+half_rms=$(sed 's/rms=\([0-9]*\).*/\1/' <<<"$half")
+awk -v h="${half_rms:-0}" -v f="$rms" 'BEGIN { r = h / f; exit !(r >= 0.18 && r <= 0.33) }' ||
+  fail "at half volume the tone's level is $half_rms against $rms at full (expected a quarter)"
 
 # No sound server: no device, and the picture plays on the wall clock; the
 # stream comes over HTTPS this time (a certificate of our own, which Wine's

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <windows.h>
-
+// The common controls' declarations need windows.h first.
 #include <commctrl.h>
 
 #include <functional>
@@ -93,7 +93,8 @@ inline POINT ChannelPoint(HWND main, int group, int channel) {
   if (!item) return {-1, -1};
   TreeView_EnsureVisible(tree, item);
   int row = 0;
-  for (HTREEITEM i = TreeView_GetFirstVisible(tree); i; i = TreeView_GetNextVisible(tree, i), ++row) {
+  for (HTREEITEM i = TreeView_GetFirstVisible(tree); i;
+       i = TreeView_GetNextVisible(tree, i), ++row) {
     if (i == item) return {60, row * 25 + 12};
   }
   return {-1, -1};
@@ -109,6 +110,21 @@ inline bool DoubleClickChannel(HWND main, int group, int channel) {
   if (at.x < 0) return false;
   TreeView_SelectItem(tree, item);
   return ::PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y)) != FALSE;
+}
+
+// A key pressed while `focus` has the keyboard.
+inline bool PressKey(HWND focus, UINT key) {
+  return ::PostMessageW(focus, WM_KEYDOWN, key, 1) != FALSE &&
+         ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001) != FALSE;
+}
+
+// Notches of the mouse wheel (up: positive) with the pointer over the middle
+// of `under`, delivered as the system does to the window with the focus.
+inline bool TurnWheel(HWND focus, HWND under, int notches) {
+  RECT r{};
+  ::GetWindowRect(under, &r);
+  return ::PostMessageW(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA),
+                        MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2)) != FALSE;
 }
 
 inline bool ClickButton(HWND main, int id) {
@@ -128,7 +144,8 @@ inline COLORREF ScreenPixel(HWND window, int x, int y) {
 
 // The visible pop-up menu window (#32768) of process `pid`.
 inline HWND FindMenuWindow(DWORD pid) {
-  for (HWND w = ::FindWindowW(L"#32768", nullptr); w; w = ::FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+  for (HWND w = ::FindWindowW(L"#32768", nullptr); w;
+       w = ::FindWindowExW(nullptr, w, L"#32768", nullptr)) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(w, &owner);
     if (owner == pid && ::IsWindowVisible(w)) return w;
