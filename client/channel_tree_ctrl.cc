@@ -48,7 +48,7 @@ ZEVA_BEGIN_MESSAGE_TABLE(CChannelTreeCtrl)
   {WM_DESTROY, &CChannelTreeCtrl::OnDestroy},
   {kFillSliceMessage, &CChannelTreeCtrl::OnFillSlice},
   {TimerTick(kFillTimer), &CChannelTreeCtrl::OnFillSlice},
-ZEVA_END_MESSAGE_TABLE()
+ZEVA_END_MESSAGE_TABLE();
 // clang-format on
 
 void CChannelTreeCtrl::PreSubclassWindow() {

@@ -121,7 +121,7 @@ ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
 ZEVA_END_MESSAGE_TABLE();
 // clang-format on
 
-        BOOL CMainDlg::OnInitDialog() {
+BOOL CMainDlg::OnInitDialog() {
   // 1. Controls.
   Dialog::OnInitDialog();
   tree_.SetSession(&session_);
