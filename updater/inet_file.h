@@ -32,7 +32,7 @@ inline constexpr UINT WM_INETFILE_DONE = WM_USER + 101;
 enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2, JOB_SIGNATURE = 3 };
 
 // What one read of the internet layer asks for at most, written as it came.
-inline constexpr DWORD kInetReadSize = 32 * 1024;
+inline constexpr DWORD kInetReadSize = 256 * 1024;
 // Bytes written and not yet reported that make a progress message even
 // while the window has not handled the previous one: all a message carries.
 inline constexpr uint32_t kMaxProgressBytes = 0xFFFF;
