@@ -113,59 +113,54 @@ bool WinInetHttpGet::Open(const Text& url) {
   Close();
   const TransferLimits limits = TransferLimitsInUse();
   watch_ = std::make_unique<TransferWatch>(limits, kind_, NowMs());
+  if (!Classifiable(url)) return false;
+  CrackedUrl parts;
+  const bool http = CrackUrl(url, &parts) &&
+                    (parts.scheme == INTERNET_SCHEME_HTTP || parts.scheme == INTERNET_SCHEME_HTTPS);
+  const DWORD flags = INTERNET_FLAG_TRANSFER_ASCII |
+                      (parts.scheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+  if (http && kind_ == TransferKind::kBulk) {
+    OpenBulk(parts, flags, limits);
+    return true;
+  }
   session_.reset(InternetOpenW(WinStr(agent_), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session_) ThrowLastError("InternetOpen");
   SetTimeouts(session_.get(), limits);
-  if (!Classifiable(url)) return false;
-  // An HTTP URL is opened in its steps, as the URL opener would, so the
-  // timeouts are on the connection before anything is sent: WinInet does
-  // not hand the session's send and receive timeouts to the connections the
-  // URL opener makes.
-  URL_COMPONENTSW parts = {};
-  parts.dwStructSize = sizeof parts;
-  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
-  InternetCrackUrlW(WinStr(url), DWORD(url.size()), 0, &parts);
-  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+  if (!http) {
     url_.reset(InternetOpenUrlW(session_.get(), WinStr(url), nullptr, 0,
                                 INTERNET_FLAG_TRANSFER_ASCII, kContext));
     if (!url_) ThrowLastError("InternetOpenUrl");
     return true;
   }
-  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-  std::wstring object =
-      std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
-      std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
-  if (object.empty()) object = L"/";
-  const DWORD flags = INTERNET_FLAG_TRANSFER_ASCII |
-                      (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
-  if (kind_ == TransferKind::kBulk) {
-    try {
-      session_.reset();
-      bulk_session_ = std::make_unique<InternetSession>(agent_);
-      bulk_session_->SetTimeouts(limits);
-      bulk_connection_ =
-          std::make_unique<HttpConnection>(*bulk_session_, FromWin(host), parts.nPort);
-      bulk_connection_->SetTimeouts(limits);
-      bulk_request_ =
-          std::make_unique<HttpRequest>(*bulk_connection_, u"GET", FromWin(object), flags);
-      bulk_request_->SetTimeouts(limits);
-      bulk_request_->Send(limits);
-    } catch (const InternetException& e) {
-      SetLastError(e.code());
-      ThrowLastError("HttpSendRequest");
-    }
-    return true;
-  }
-  connection_.reset(InternetConnectW(session_.get(), host.c_str(), parts.nPort, nullptr, nullptr,
-                                     INTERNET_SERVICE_HTTP, 0, kContext));
+  // An HTTP URL is opened in its steps, as the URL opener would, so the
+  // timeouts are on the connection before anything is sent: WinInet does
+  // not hand the session's send and receive timeouts to the connections the
+  // URL opener makes.
+  connection_.reset(InternetConnectW(session_.get(), WinStr(parts.host), parts.port, nullptr,
+                                     nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
   if (!connection_) ThrowLastError("InternetConnect");
   SetTimeouts(connection_.get(), limits);
-  url_.reset(HttpOpenRequestW(connection_.get(), L"GET", object.c_str(), nullptr, nullptr, nullptr,
-                              flags, kContext));
+  url_.reset(HttpOpenRequestW(connection_.get(), L"GET", WinStr(parts.object), nullptr, nullptr,
+                              nullptr, flags, kContext));
   if (!url_) ThrowLastError("HttpOpenRequest");
   SetTimeouts(url_.get(), limits);
   if (!SendRequest(url_.get(), limits)) ThrowLastError("HttpSendRequest");
   return true;
+}
+
+void WinInetHttpGet::OpenBulk(const CrackedUrl& parts, DWORD flags, const TransferLimits& limits) {
+  try {
+    bulk_session_ = std::make_unique<InternetSession>(agent_);
+    bulk_session_->SetTimeouts(limits);
+    bulk_connection_ = std::make_unique<HttpConnection>(*bulk_session_, parts.host, parts.port);
+    bulk_connection_->SetTimeouts(limits);
+    bulk_request_ = std::make_unique<HttpRequest>(*bulk_connection_, u"GET", parts.object, flags);
+    bulk_request_->SetTimeouts(limits);
+    bulk_request_->Send(limits);
+  } catch (const InternetException& e) {
+    SetLastError(e.code());
+    ThrowLastError("HttpSendRequest");
+  }
 }
 
 WinInetHttpGet::WinInetHttpGet(Text agent) : agent_(std::move(agent)) {}

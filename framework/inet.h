@@ -47,6 +47,7 @@ int64_t QueryContentLength(HINTERNET request);
 class InternetSession;
 class HttpConnection;
 class HttpRequest;
+struct CrackedUrl;
 
 class WinInetHttpGet : public HttpGet {
  public:
@@ -67,6 +68,8 @@ class WinInetHttpGet : public HttpGet {
   int64_t ContentLength() const override;
 
  private:
+  void OpenBulk(const CrackedUrl& parts, DWORD flags, const TransferLimits& limits);
+
   Text agent_;
   TransferKind kind_ = TransferKind::kSmall;
   std::unique_ptr<TransferWatch> watch_;
