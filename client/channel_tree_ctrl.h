@@ -23,9 +23,6 @@
 namespace zeva {
 
 inline constexpr UINT WM_PLAY_CHANNEL = WM_USER + 1001;
-// Posted to the parent, wParam 0 and lParam 0, when the tree holds every
-// channel of the catalogue it was given.
-inline constexpr UINT WM_CHANNEL_TREE_FILLED = WM_USER + 1003;
 
 // The pictures of one item: each may be absent. The control loads each
 // bitmap resource once and every item that shows it shares it: one pair of

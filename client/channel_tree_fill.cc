@@ -81,7 +81,6 @@ void CChannelTreeCtrl::EndFillSlice(bool done) {
   if (done) {
     fill_.reset();
     Invalidate();
-    ::PostMessageW(::GetParent(hwnd()), WM_CHANNEL_TREE_FILLED, 0, 0);
     return;
   }
   const DWORD elapsed = std::max<DWORD>(1, ::GetTickCount() - fill_->slice_start);
