@@ -35,6 +35,13 @@ class SessionStartWin : public DemoServiceFixture {
                      u"program.action?type=3", kConfigFile);
   }
 
+  // The service address of config.ini: `server` instead of the demo service.
+  void UseServer(const LocalHttpServer& server) {
+    WriteConfigValue(
+        session_.program_directory, kConfigSection, u"ServerUrl",
+        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
+        kConfigFile);
+  }
   Text CatalogueFile() const { return session_.program_directory + u"\\tvchannel.xml"; }
   std::string Catalogue() const { return ReadFileBytes(CatalogueFile()).value_or("(none)"); }
   std::set<std::wstring> ProgramFiles() const {
@@ -197,10 +204,7 @@ TEST_F(SessionStartWin, ASilentOrTricklingServiceCostsABoundedTime) {
       server.Route(path, c.answer);
     }
     server.Start();
-    WriteConfigValue(
-        session_.program_directory, kConfigSection, u"ServerUrl",
-        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
-        kConfigFile);
+    UseServer(server);
     ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
     session_.server_address =
         AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv");
@@ -245,10 +249,7 @@ TEST_F(SessionStartWin, ACutOrOversizedCatalogueKeepsTheEarlierOne) {
     LocalHttpServer server;
     server.Route("/tv/program.action", c.answer);
     server.Start();
-    WriteConfigValue(
-        session_.program_directory, kConfigSection, u"ServerUrl",
-        EncipherText(AsciiToText("http://127.0.0.1:" + std::to_string(server.port()) + "/tv")),
-        kConfigFile);
+    UseServer(server);
     ASSERT_TRUE(WriteFileAtomic(CatalogueFile(), "earlier"));
     EXPECT_FALSE(DownloadChannelList(session_, WinInetFactory())) << c.what;
     EXPECT_EQ(Catalogue(), "earlier") << c.what;
