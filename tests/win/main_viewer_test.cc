@@ -365,10 +365,8 @@ TEST_F(MainViewer, F1ShowsTheKeysUntilItsButtonOrEscape) {
     HWND help = nullptr;
     std::wstring keys;
     UserScript user({
-        [&] {
-          help = FindDialogWithItem(IDC_HELP_KEYS);
-          if (help) keys = WindowText(::GetDlgItem(help, IDC_HELP_KEYS));
-        },
+        UserScript::Until([&] { return (help = FindDialogWithItem(IDC_HELP_KEYS)) != nullptr; }),
+        [&] { keys = WindowText(::GetDlgItem(help, IDC_HELP_KEYS)); },
         [&] {
           if (help && close == kEscape) Screenshot("viewer-keys-help");
         },

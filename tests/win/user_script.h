@@ -35,6 +35,15 @@ class UserScript {
   UserScript& operator=(const UserScript&) = delete;
 
   bool finished() const { return next_ >= steps_.size(); }
+
+  // A step that waits: it runs again at every tick until `done` holds (or
+  // the script gives up), so a window that takes its time to appear is not
+  // missed.
+  static Step Until(std::function<bool()> done) {
+    return [done = std::move(done)] {
+      if (!done() && current_) --current_->next_;
+    };
+  }
   bool timed_out() const { return timed_out_; }
 
  private:
