@@ -46,6 +46,8 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF colour) {
 class CFullScreenWindow : public Window {
  public:
   explicit CFullScreenWindow(HWND main) : main_(main) {}
+  // The window that takes the keyboard whenever this one is activated.
+  void set_picture(HWND picture) { picture_ = picture; }
 
  protected:
   ZEVA_MESSAGE_TABLE(CFullScreenWindow, Window);
@@ -69,7 +71,16 @@ class CFullScreenWindow : public Window {
     return 0;
   }
 
+  LRESULT OnActivate(WPARAM wparam, LPARAM lparam) {
+    if (LOWORD(wparam) != WA_INACTIVE && picture_ && ::IsChild(hwnd(), picture_)) {
+      ::SetFocus(picture_);
+      return 0;
+    }
+    return Default();
+  }
+
   HWND main_;
+  HWND picture_ = nullptr;
 };
 
 // clang-format off
@@ -77,6 +88,7 @@ ZEVA_BEGIN_MESSAGE_TABLE(CFullScreenWindow)
   {WM_SIZE, &CFullScreenWindow::OnSize},
   {WM_ERASEBKGND, &CFullScreenWindow::OnEraseBackground},
   {WM_CLOSE, &CFullScreenWindow::OnClose},
+  {WM_ACTIVATE, &CFullScreenWindow::OnActivate},
 ZEVA_END_MESSAGE_TABLE();
 // clang-format on
 
@@ -328,6 +340,8 @@ void CMainDlg::EnterFullScreen() {
   ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&player_place_), 2);
   player_after_ = ::GetWindow(player, GW_HWNDPREV);
   focus_before_full_screen_ = ::GetFocus();
+  HWND picture = StreamPlayerWindow();
+  window->set_picture(picture);
   full_screen_ = std::move(window);
   ::SetParent(player, full_screen_->hwnd());
   const RECT client = full_screen_->ClientRect();
@@ -336,7 +350,7 @@ void CMainDlg::EnterFullScreen() {
   player_->set_announce_channels(true);
   ::ShowWindow(full_screen_->hwnd(), SW_SHOW);
   ::SetForegroundWindow(full_screen_->hwnd());
-  if (HWND picture = StreamPlayerWindow()) ::SetFocus(picture);
+  if (picture) ::SetFocus(picture);
 }
 
 void CMainDlg::LeaveFullScreen() {
@@ -351,10 +365,13 @@ void CMainDlg::LeaveFullScreen() {
     ::SetWindowPos(player, after, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOACTIVATE);
   }
-  window.reset();
+  // The main window is made active before the full-screen one goes, so the
+  // system never picks some other window to activate in between.
   HWND focus = focus_before_full_screen_;
   focus_before_full_screen_ = nullptr;
+  ::SetForegroundWindow(hwnd());
   if (focus && ::IsWindow(focus) && IsOwnWindow(focus)) ::SetFocus(focus);
+  window.reset();
 }
 
 void CMainDlg::ShowKeysHelp() {

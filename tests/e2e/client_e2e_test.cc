@@ -267,14 +267,23 @@ TEST_F(ClientE2E, LiveChannelsPlayMovingPictures) {
       {6, "/live/710.m3u8"},  // 한빛 라이브, 300 Hz
       {7, "/live/850.ts"},    // 바다 라이브, 700 Hz
   };
+  // The control's text is its status: empty once the channel plays.
+  auto status = [&] {
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(control, buffer, 256);
+    return std::wstring(buffer);
+  };
   for (const auto& channel : channels) {
     SCOPED_TRACE(channel.path);
     ASSERT_TRUE(DoubleClickChannel(main, channel.group, 0));
+    // The channel's own picture, not the one before it still on the screen:
+    // asked for, and playing.
+    ASSERT_TRUE(WaitFor([&] { return Count(channel.path) >= 1; }, 20000)) << "never asked for";
+    ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << "not playing";
     std::vector<COLORREF> first;
     ASSERT_TRUE(WaitFor([&] { return not_black(first = sample()); }, 20000))
         << "no picture on the screen";
     EXPECT_TRUE(WaitFor([&] { return sample() != first; }, 5000)) << "the picture does not move";
-    EXPECT_GE(Count(channel.path), 1);
     // Played a while, for the tone to be heard.
     ::Sleep(std::stoi(std::getenv("ZEVA_LIVE_SECONDS") ? std::getenv("ZEVA_LIVE_SECONDS") : "1") *
             1000);

@@ -58,7 +58,8 @@ class DemoServiceFixture : public ::testing::Test {
                            L" --port-file " + Widen(unix_dir_ + "/port") + L" --log " +
                            Widen(unix_dir_ + "/requests.log") + L" --while-locked " +
                            Widen(unix_dir_ + "/lease") + ExtraArguments();
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &process))

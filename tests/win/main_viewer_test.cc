@@ -118,7 +118,7 @@ TEST_F(MainViewer, FullScreenCoversTheMonitorAndGivesEverythingBack) {
     RECT picture{};
     ::GetWindowRect(Picture(), &picture);
     EXPECT_TRUE(picture == monitor.rcMonitor);
-    EXPECT_EQ(::GetFocus(), Picture());
+    EXPECT_TRUE(PumpMainLoopUntil([&] { return ::GetFocus() == Picture(); }, 2000)) << ::GetFocus();
     // The main window underneath is left as it was.
     EXPECT_TRUE(main_->WindowRect() == before.window);
     EXPECT_EQ(::IsWindowVisible(TreeWindow()) != FALSE, before.list_visible);
@@ -146,6 +146,14 @@ TEST_F(MainViewer, FullScreenCoversTheMonitorAndGivesEverythingBack) {
     EXPECT_EQ(main_->list_hidden(), c.list_hidden);
     EXPECT_EQ(after.topmost, before.topmost);
     EXPECT_EQ(after.player_parent, main_->hwnd());
+    // The keyboard is back in the main window.
+    EXPECT_TRUE(PumpMainLoopUntil(
+        [&] {
+          HWND focus = ::GetFocus();
+          return focus && (focus == main_->hwnd() || ::IsChild(main_->hwnd(), focus));
+        },
+        2000))
+        << ::GetFocus();
   }
   main_->ShowChannelList();
   main_->ClearTopmost();
