@@ -105,6 +105,23 @@ HTREEITEM CChannelTreeCtrl::InsertDecoratedItem(HTREEITEM parent, TextView text,
   return item;
 }
 
+HTREEITEM CChannelTreeCtrl::ChannelItem(const ChannelEntry* channel) const {
+  const auto found = channel_items_.find(channel);
+  return found == channel_items_.end() ? nullptr : found->second;
+}
+
+void CChannelTreeCtrl::SelectChannelItem(HTREEITEM item) {
+  if (!item) return;
+  TreeView_SelectItem(hwnd(), item);
+  TreeView_EnsureVisible(hwnd(), item);
+}
+
+void CChannelTreeCtrl::PlayChannelItem(HTREEITEM item) {
+  if (!item || HasChildren(item)) return;
+  SelectChannelItem(item);
+  ChooseItem(item);
+}
+
 const ChannelEntry* CChannelTreeCtrl::ItemChannel(HTREEITEM item) const {
   if (!item) return nullptr;
   TVITEMW data{};
@@ -338,6 +355,7 @@ LRESULT CChannelTreeCtrl::OnDestroy(WPARAM, LPARAM) {
   }
   const size_t items = decor_.size();
   decor_.clear();
+  channel_items_.clear();
   hover_ = nullptr;
   right_clicked_ = nullptr;
   chosen_item_ = nullptr;

@@ -23,6 +23,8 @@
 namespace zeva {
 
 inline constexpr UINT WM_PLAY_CHANNEL = WM_USER + 1001;
+// Posted to the parent once a fill has put every channel in the tree.
+inline constexpr UINT WM_CHANNEL_TREE_FILLED = WM_USER + 1003;
 
 // The pictures of one item: each may be absent. The control loads each
 // bitmap resource once and every item that shows it shares it: one pair of
@@ -67,6 +69,14 @@ class CChannelTreeCtrl : public Window {
 
   // The catalogue record of an item (nullptr for groups).
   const ChannelEntry* ItemChannel(HTREEITEM item) const;
+  // The item of a catalogue record; nullptr while the fill has not reached
+  // it, or for a record the tree does not show.
+  HTREEITEM ChannelItem(const ChannelEntry* channel) const;
+  // Selects a channel's item and scrolls it into view.
+  void SelectChannelItem(HTREEITEM item);
+  // Selects a channel's item, scrolls it into view and plays it, as a
+  // double-click on it would.
+  void PlayChannelItem(HTREEITEM item);
   // The record of the item chosen last (double-click or Play); nullptr when
   // that item was a group.
   const ChannelEntry* chosen_channel() const { return chosen_channel_; }
@@ -148,6 +158,7 @@ class CChannelTreeCtrl : public Window {
 
   SessionState* session_ = nullptr;
   std::unordered_map<HTREEITEM, ItemDecor> decor_;
+  std::unordered_map<const ChannelEntry*, HTREEITEM> channel_items_;
   std::unordered_map<UINT, Bitmap> bitmaps_;
   Bitmap background_;
   HIMAGELIST glyphs_ = nullptr;

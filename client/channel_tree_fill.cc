@@ -37,6 +37,8 @@ void CChannelTreeCtrl::PopulateChannelTree(const ChannelGroupList& groups,
   size_t channel_count = 0;
   for (const PlannedGroup& planned : fill_->plan) channel_count += planned.channels.size();
   decor_.reserve(decor_.size() + fill_->plan.size() + channel_count);
+  channel_items_.clear();
+  channel_items_.reserve(channel_count);
 
   SendMessage(WM_SETREDRAW, FALSE);
   fill_->groups.reserve(fill_->plan.size());
@@ -68,8 +70,10 @@ bool CChannelTreeCtrl::FillSlice() {
       const PlannedChannel& channel = planned.channels[fill.channel++];
       // The item's data is the link the play dispatch follows: the label
       // alone may be shortened.
-      InsertDecoratedItem(group, channel.label, IDB_CHANNEL_NORMAL, IDB_CHANNEL_SELECTED,
-                          reinterpret_cast<LPARAM>(channel.channel));
+      const HTREEITEM item =
+          InsertDecoratedItem(group, channel.label, IDB_CHANNEL_NORMAL, IDB_CHANNEL_SELECTED,
+                              reinterpret_cast<LPARAM>(channel.channel));
+      if (item) channel_items_.emplace(channel.channel, item);
       ++fill.inserted;
     }
   }
@@ -81,6 +85,7 @@ void CChannelTreeCtrl::EndFillSlice(bool done) {
   if (done) {
     fill_.reset();
     Invalidate();
+    ::PostMessageW(::GetParent(hwnd()), WM_CHANNEL_TREE_FILLED, 0, 0);
     return;
   }
   const DWORD elapsed = std::max<DWORD>(1, ::GetTickCount() - fill_->slice_start);

@@ -62,9 +62,7 @@ bool CChannelTreeCtrl::ZapChannel(bool forward) {
   if (!from) from = chosen_item_;
   const HTREEITEM item = NeighbourChannel(from, forward);
   if (!item) return false;
-  TreeView_SelectItem(hwnd(), item);
-  TreeView_EnsureVisible(hwnd(), item);
-  ChooseItem(item);
+  PlayChannelItem(item);
   return true;
 }
 

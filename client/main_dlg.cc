@@ -6,10 +6,14 @@
 
 #include "client/about_dlg.h"
 #include "client/channel_label.h"
+#include "client/channel_search_panel.h"
+#include "client/channel_tree_plan.h"
 #include "client/config.h"
 #include "client/free_channel.h"
 #include "client/help_dlg.h"
+#include "client/last_channel.h"
 #include "client/main_layout.h"
+#include "client/play_dispatch.h"
 #include "client/play_dispatch_dialogs.h"
 #include "client/session_start.h"
 #include "client/xml_document.h"
@@ -128,6 +132,7 @@ ZEVA_BEGIN_MESSAGE_TABLE(CMainDlg)
   {Command(ID_TRAY_UPDATE), &CMainDlg::OnTrayUpdate},
   {WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify},
   {WM_PLAY_CHANNEL, &CMainDlg::OnPlayChannel},
+  {WM_CHANNEL_TREE_FILLED, &CMainDlg::OnTreeFilled},
   {kLeaveFullScreenMessage, &CMainDlg::OnLeaveFullScreen},
   {WM_DESTROY, &CMainDlg::OnDestroy},
 ZEVA_END_MESSAGE_TABLE();
@@ -209,7 +214,11 @@ BOOL CMainDlg::OnInitDialog() {
     }
   }
 
-  // 12. The tree, from the catalogue.
+  // 12. The tree, from the catalogue; the channel played last is looked for
+  // once the tree is full.
+  last_channel_ = ReadLastChannel(session_.program_directory);
+  restore_last_channel_ = true;
+  if (last_channel_.was_playing) ClearChannelPlaying(session_.program_directory);
   tree_.PopulateChannelTree(groups_, channels_);
   PlaceTree(client_rect_.right - client_rect_.left, client_rect_.bottom - client_rect_.top);
 
@@ -229,6 +238,12 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
   button_tips_.RelayEvent(msg);
   if (IsOwnWindow(msg.hwnd)) {
     if (msg.message == WM_KEYDOWN && HandleViewerKey(msg)) return true;
+    // A letter typed in the tree starts a search with it.
+    if (msg.message == WM_CHAR && msg.hwnd == tree_.hwnd() && msg.wParam > u' ' &&
+        msg.wParam != 0x7F && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0) {
+      OpenSearch(Text(1, char16_t(msg.wParam)));
+      return true;
+    }
     if (msg.message == WM_MOUSEWHEEL && HandleWheel(msg)) return true;
     if (msg.message == WM_LBUTTONDBLCLK && msg.hwnd == StreamPlayerWindow()) {
       ToggleFullScreen();
@@ -272,8 +287,21 @@ bool CMainDlg::HandleViewerKey(const MSG& msg) {
       ToggleFullScreen();
       return true;
     case VK_ESCAPE:
-      if (!full_screen_) return false;
-      LeaveFullScreen();
+      if (full_screen_) {
+        LeaveFullScreen();
+      } else if (search_) {
+        CloseSearch();
+      } else {
+        return false;
+      }
+      return true;
+    case VK_RETURN:
+      if (!search_ || (msg.hwnd != search_->field() && msg.hwnd != search_->list())) return false;
+      search_->PlaySelected();
+      return true;
+    case 'F':
+      if (!control || ::GetKeyState(VK_MENU) < 0) return false;
+      OpenSearch(u"");
       return true;
     case VK_F1:
       ShowKeysHelp();
@@ -286,6 +314,10 @@ bool CMainDlg::HandleViewerKey(const MSG& msg) {
     case VK_DOWN:
       if (control) {
         if (tree_.IsWindow()) tree_.ZapChannel(msg.wParam == VK_DOWN);
+        return true;
+      }
+      if (search_ && msg.hwnd == search_->field()) {
+        search_->MoveSelection(msg.wParam == VK_UP ? -1 : 1);
         return true;
       }
       if (!on_picture) return false;
@@ -374,6 +406,43 @@ void CMainDlg::LeaveFullScreen() {
   window.reset();
 }
 
+// ---- finding a channel ----
+
+void CMainDlg::OpenSearch(TextView text) {
+  if (full_screen_ || !tree_.IsWindow()) return;
+  if (search_) {
+    ::SetFocus(search_->field());
+    return;
+  }
+  if (list_hidden_) ShowChannelList();
+  // The index is made at the first search, not at every start.
+  if (!search_index_) {
+    search_index_ = std::make_unique<ChannelSearchIndex>(PlanChannelTree(groups_, channels_));
+  }
+  auto panel = std::make_unique<CChannelSearchPanel>(
+      *search_index_, [this](const ChannelEntry& channel) { PlaySearchMatch(channel); });
+  RECT place = tree_.WindowRect();
+  ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&place), 2);
+  if (!panel->Open(hwnd(), place, text)) return;
+  search_ = std::move(panel);
+  // The tree is only hidden: it comes back as it was.
+  tree_.Show(SW_HIDE);
+  ::SetFocus(search_->field());
+}
+
+void CMainDlg::CloseSearch() {
+  if (!search_) return;
+  tree_.Show(SW_SHOW);
+  ::SetFocus(tree_.hwnd());
+  search_.reset();
+}
+
+void CMainDlg::PlaySearchMatch(const ChannelEntry& channel) {
+  // Played as its tree item would be: the tree selects it, so zapping goes
+  // on from there. A channel the filling has not reached yet waits.
+  if (HTREEITEM item = tree_.ChannelItem(&channel)) tree_.PlayChannelItem(item);
+}
+
 void CMainDlg::ShowKeysHelp() {
   CHelpDlg help;
   help.DoModal(DialogOwner());
@@ -391,6 +460,10 @@ void CMainDlg::PlaceTree(int cx, int cy) {
   client_rect_ = ClientRect();
   if (!tree_.IsWindow()) return;
   MoveChild(tree_.hwnd(), layout.tree);
+  if (search_) {
+    search_->Place(RECT{layout.tree.x, layout.tree.y, layout.tree.x + layout.tree.width,
+                        layout.tree.y + layout.tree.height});
+  }
   const RECT strip{layout.tree_strip.x, layout.tree_strip.y,
                    layout.tree_strip.x + layout.tree_strip.width,
                    layout.tree_strip.y + layout.tree_strip.height};
@@ -401,7 +474,8 @@ LRESULT CMainDlg::OnSize(WPARAM, LPARAM lparam) {
   const int cx = LOWORD(lparam);
   const int cy = HIWORD(lparam);
   // The player's width follows the tree's visibility.
-  const bool tree_hidden = tree_.IsWindow() && !::IsWindowVisible(tree_.hwnd());
+  // (A search shows in the tree's place while the tree is hidden.)
+  const bool tree_hidden = tree_.IsWindow() && !::IsWindowVisible(tree_.hwnd()) && !search_;
   const MainLayout layout = ComputeMainLayout(cx, cy, tree_hidden);
   if (hide_arrow_.IsWindow()) MoveChild(hide_arrow_.hwnd(), layout.hide_arrow);
   if (show_arrow_.IsWindow()) MoveChild(show_arrow_.hwnd(), layout.show_arrow);
@@ -479,6 +553,7 @@ void CMainDlg::RegisterCaptionTools() {
 
 void CMainDlg::HideChannelList() {
   if (list_hidden_) return;
+  CloseSearch();
   hide_arrow_.Show(SW_HIDE);
   if (::IsZoomed(hwnd())) {
     tree_.Show(SW_HIDE);
@@ -621,16 +696,42 @@ LRESULT CMainDlg::OnPlayChannel(WPARAM wparam, LPARAM lparam) {
 void CMainDlg::PlayChosenChannel() {
   // The record the chosen item links to decides, not its label: a label may
   // be shortened with ".." and a free channel's own name may end in "VIP".
-  RunPlayDispatch(DialogOwner(), tree_.chosen_channel(), session_, [this] {
+  const ChannelEntry* chosen = tree_.chosen_channel();
+  RunPlayDispatch(DialogOwner(), chosen, session_, [this, chosen] {
     // The window may have been closed from the tray while a dialog was open.
-    if (player_ && player_->IsWindow()) player_->PostMessage(WM_START_PLAYER);
+    if (!player_ || !player_->IsWindow()) return;
+    player_->PostMessage(WM_START_PLAYER);
+    if (chosen) {
+      RememberPlayingChannel(session_.program_directory, *chosen);
+      channel_playing_marked_ = true;
+    }
   });
+}
+
+LRESULT CMainDlg::OnTreeFilled(WPARAM, LPARAM) {
+  if (!restore_last_channel_) return 0;
+  restore_last_channel_ = false;
+  const ChannelEntry* last = FindLastChannel(channels_, last_channel_);
+  HTREEITEM item = last ? tree_.ChannelItem(last) : nullptr;
+  if (!item) return 0;
+  // A free channel plays again, unless the last run ended while it played
+  // (it may be what ended it); a paid one waits for the viewer, who may
+  // have no session that can watch it yet.
+  if (IsFreeChannel(*last) && !last_channel_.was_playing) {
+    tree_.PlayChannelItem(item);
+  } else {
+    tree_.SelectChannelItem(item);
+  }
+  return 0;
 }
 
 LRESULT CMainDlg::OnDestroy(WPARAM, LPARAM) {
   ::RemovePropW(hwnd(), kMainWindowProperty);
+  // A normal end: the channel playing now did not end the program.
+  if (channel_playing_marked_) ClearChannelPlaying(session_.program_directory);
   player_.reset();
   full_screen_.reset();
+  search_.reset();
   tray_.RemoveIcon();
   caption_tips_.Destroy();
   button_tips_.Destroy();

@@ -11,7 +11,9 @@
 
 #include "base/http_get.h"
 #include "client/channel_catalogue.h"
+#include "client/channel_search_panel.h"
 #include "client/channel_tree_ctrl.h"
+#include "client/last_channel.h"
 #include "client/medio_player_dlg.h"
 #include "client/session_state.h"
 #include "client/tray_icon.h"
@@ -67,6 +69,11 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
   HWND full_screen_window() const;
   // The box that lists the keys (F1); returns when it is closed.
   void ShowKeysHelp();
+  // Finding a channel: the search panel in the tree's place, with `text`
+  // typed; Escape closes it and shows the tree as it was.
+  void OpenSearch(TextView text);
+  void CloseSearch();
+  CChannelSearchPanel* search() const { return search_.get(); }
 
   CChannelTreeCtrl& tree() { return tree_; }
   CMedioPlayerDlg* player() { return player_.get(); }
@@ -102,6 +109,8 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
   LRESULT OnTrayUpdate(WPARAM, LPARAM);
   LRESULT OnTrayNotify(WPARAM, LPARAM);
   LRESULT OnPlayChannel(WPARAM, LPARAM);
+  LRESULT OnTreeFilled(WPARAM, LPARAM);
+  void PlaySearchMatch(const ChannelEntry& channel);
   LRESULT OnLeaveFullScreen(WPARAM, LPARAM);
   LRESULT OnDestroy(WPARAM, LPARAM);
 
@@ -145,6 +154,12 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
   HWND player_after_ = nullptr;  // the sibling above the player
   HWND focus_before_full_screen_ = nullptr;
   int wheel_rest_ = 0;  // wheel movement short of a notch
+  std::unique_ptr<ChannelSearchIndex> search_index_;
+  std::unique_ptr<CChannelSearchPanel> search_;
+  // The channel of the last run, found once the first fill is done.
+  LastChannel last_channel_;
+  bool restore_last_channel_ = false;
+  bool channel_playing_marked_ = false;  // config.ini says a channel plays
 };
 
 }  // namespace zeva

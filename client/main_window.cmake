@@ -6,6 +6,7 @@ add_library(zeva_client_win STATIC
   channel_tree_ctrl.cc
   channel_tree_fill.cc
   channel_tree_zap.cc
+  channel_search_panel.cc
   menu_ex.cc
   medio_player_dlg.cc
   dsopocx.cc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/file.h"
+#include "client/last_channel.h"
 #include "client/volume_setting.h"
 #include "tests/native/temp_dir.h"
 
@@ -71,6 +72,45 @@ TEST(VolumeSteps, StayWithinNoneAndFull) {
     int from, steps, to;
   } cases[] = {{100, 1, 100}, {100, -1, 95}, {3, -1, 0}, {0, 2, 10}, {98, 1, 100}, {50, -3, 35}};
   for (const Case& c : cases) EXPECT_EQ(StepVolume(c.from, c.steps), c.to) << c.from << c.steps;
+}
+
+// The last channel comes back by id and name, else by id alone; a channel
+// that was playing when the run ended without closing says so once.
+TEST_F(Config, LastChannelIsFoundByIdAndNameElseById) {
+  ChannelEntryList channels;
+  auto add = [&](const char16_t* id, const char16_t* name) {
+    channels.push_back(std::make_unique<ChannelEntry>(ChannelEntry{0, id, name, u"0", u""}));
+    return channels.back().get();
+  };
+  const ChannelEntry* news = add(u"101", u"한빛 뉴스");
+  const ChannelEntry* renamed = add(u"720", u"누리 라이브");
+  const ChannelEntry* exact = add(u"720", u"누리 라이브 24");
+  struct Case {
+    const char16_t* id;
+    const char16_t* name;
+    const ChannelEntry* found;
+  } cases[] = {
+      {u"720", u"누리 라이브 24", exact},  // both: not the first with the id
+      {u"720", u"Nuri", renamed},          // the name changed: the first with the id
+      {u"101", u"", news},
+      {u"999", u"한빛 뉴스", nullptr},  // the id is gone: not found by name
+      {u"", u"한빛 뉴스", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindLastChannel(channels, LastChannel{c.id, c.name, false}), c.found)
+        << Utf16ToUtf8(c.id) << " " << Utf16ToUtf8(c.name);
+  }
+
+  EXPECT_TRUE(ReadLastChannel(dir_.text()).id.empty());
+  RememberPlayingChannel(dir_.text(), *exact);
+  LastChannel read = ReadLastChannel(dir_.text());
+  EXPECT_EQ(read.id, u"720");
+  EXPECT_EQ(read.name, u"누리 라이브 24");
+  EXPECT_TRUE(read.was_playing);
+  ClearChannelPlaying(dir_.text());
+  read = ReadLastChannel(dir_.text());
+  EXPECT_EQ(FindLastChannel(channels, read), exact);
+  EXPECT_FALSE(read.was_playing);
 }
 
 }  // namespace

@@ -267,6 +267,159 @@ TEST_F(MainViewer, TheVolumeSurvivesARestart) {
   EXPECT_EQ(ReadVolumeSetting(session_.program_directory), (VolumeSetting{90, true}));
 }
 
+// The channel that played last is selected and in view at the next start;
+// a free one plays again unless the run before ended while it played, a paid
+// one is only selected.
+TEST_F(MainViewer, TheLastChannelComesBackAtTheNextStart) {
+  CreateMain();
+  DoubleClick(FindItem(u"꿈나무 어린이"));
+  ASSERT_TRUE(PumpMainLoopUntil([&] { return Player().frames_shown() >= 1; }, 15000));
+  main_.reset();
+  EXPECT_EQ(ConfigValue(u"LastChannel"), u"501");
+  EXPECT_EQ(ConfigValue(u"LastChannelName"), u"꿈나무 어린이");
+  EXPECT_EQ(ConfigValue(u"LastChannelPlaying"), u"0") << "a normal end";
+
+  struct Case {
+    const char16_t* id;
+    const char16_t* name;
+    const char16_t* playing;   // LastChannelPlaying as the last run left it
+    const char16_t* selected;  // the label selected at start; nullptr: none
+    const char* address;       // what plays by itself; nullptr: nothing
+  } cases[] = {
+      {nullptr, nullptr, nullptr, u"꿈나무 어린이", "/live/501.mjpg"},
+      // The last run ended while it played: selected, not played.
+      {u"501", u"꿈나무 어린이", u"1", u"꿈나무 어린이", nullptr},
+      // Renamed since: found by its id.
+      {u"405", u"Cooking", u"0", u"요리 천국", "/live/405.mjpg"},
+      {u"105", u"한빛 뉴스 플러스", u"0", u"한빛 뉴스 플러스  VIP", nullptr},  // paid
+      {u"9999", u"꿈나무 어린이", u"0", nullptr, nullptr},  // gone: not by its name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id ? Utf16ToUtf8(c.id) : "as left");
+    const Text dir = session_.program_directory;
+    if (c.id) WriteConfigValue(dir, kConfigSection, u"LastChannel", c.id, kConfigFile);
+    if (c.name) WriteConfigValue(dir, kConfigSection, u"LastChannelName", c.name, kConfigFile);
+    if (c.playing) {
+      WriteConfigValue(dir, kConfigSection, u"LastChannelPlaying", c.playing, kConfigFile);
+    }
+    session_.selected_channel.clear();
+    session_.stream_address.clear();
+    CreateMain();
+    PumpMainLoopFor(300);
+    const HTREEITEM selected = c.selected ? FindItem(c.selected) : nullptr;
+    EXPECT_EQ(main_->tree().Selection(), selected);
+    if (selected) {
+      RECT row{};
+      EXPECT_TRUE(TreeView_GetItemRect(TreeWindow(), selected, &row, TRUE));
+      EXPECT_GE(row.top, 0);
+      EXPECT_LE(row.bottom, main_->tree().ClientRect().bottom);
+    }
+    if (c.address) {
+      EXPECT_EQ(session_.selected_channel, c.selected);
+      EXPECT_EQ(session_.stream_address, AsciiToText(url_ + c.address));
+    } else {
+      EXPECT_TRUE(session_.selected_channel.empty());
+      EXPECT_EQ(FindDialogWithItem(IDC_LOGIN_USER), nullptr) << "no dialog at start";
+      // Nothing plays, so nothing is marked as playing.
+      EXPECT_NE(ConfigValue(u"LastChannelPlaying"), u"1");
+    }
+    main_.reset();
+  }
+}
+
+// Finding a channel: a letter typed in the tree or Ctrl+F opens the search
+// field in the tree's place; the matches show as the viewer types; Enter
+// and a double-click play; Escape brings the tree back as it was.
+TEST_F(MainViewer, SearchShowsMatchesAsTheViewerTypesAndEscapeGivesTheTreeBack) {
+  CreateMain();
+  auto type = [&](HWND target, const char16_t* text) {
+    for (const char16_t* c = text; *c; ++c) ::PostMessageW(target, WM_CHAR, *c, 1);
+    PumpMainLoopFor(60);
+  };
+  auto names = [&] {
+    std::string found;
+    for (size_t row = 0; row < main_->search()->match_count(); ++row) {
+      found += (found.empty() ? "" : "|") + Utf16ToUtf8(main_->search()->Match(row)->name);
+    }
+    return found;
+  };
+  const RECT tree_place = ChildRect(TreeWindow());
+  // The tree scrolled down, a channel selected.
+  const HTREEITEM cooking = FindItem(u"요리 천국");
+  TreeView_SelectItem(TreeWindow(), cooking);
+  TreeView_EnsureVisible(TreeWindow(), FindItem(u"자연 다큐 라이브  VIP"));
+  const HTREEITEM first_row = TreeView_GetFirstVisible(TreeWindow());
+  ASSERT_NE(first_row, TreeView_GetRoot(TreeWindow()));
+  ::SetFocus(TreeWindow());
+
+  // A letter in the tree: the search opens with it, in any letter case.
+  Key(TreeWindow(), 'T');
+  ASSERT_NE(main_->search(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(TreeWindow()));
+  EXPECT_TRUE(ChildRect(main_->search()->hwnd()) == tree_place);
+  EXPECT_EQ(::GetFocus(), main_->search()->field());
+  type(main_->search()->field(), u"v");
+  EXPECT_EQ(main_->search()->text(), u"tv");
+  EXPECT_EQ(names(), "로맨스 TV|바둑 TV");
+  EXPECT_EQ(main_->search()->selected_row(), 0);
+  if (std::getenv("ZEVA_SHOTS_DIR")) {
+    const RECT away = main_->WindowRect();
+    ::SetWindowPos(main_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpMainLoopFor(200);
+    Screenshot("viewer-search");
+    ::SetWindowPos(main_->hwnd(), nullptr, away.left, away.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // Escape: the tree as it was, nothing played.
+  Key(main_->search()->field(), VK_ESCAPE);
+  EXPECT_EQ(main_->search(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(TreeWindow()));
+  EXPECT_EQ(main_->tree().Selection(), cooking);
+  EXPECT_EQ(TreeView_GetFirstVisible(TreeWindow()), first_row);
+  EXPECT_TRUE(session_.selected_channel.empty());
+  EXPECT_TRUE(ChildRect(main_->player()->hwnd()).right <= tree_place.left) << "layout unchanged";
+
+  // Ctrl+F: every channel, narrowed syllable by syllable; Enter plays.
+  Key(main_->hwnd(), 'F', true);
+  ASSERT_NE(main_->search(), nullptr);
+  EXPECT_EQ(main_->search()->match_count(), 38u);
+  type(main_->search()->field(), u"라이");
+  EXPECT_EQ(main_->search()->match_count(), 8u);
+  type(main_->search()->field(), u"브 2");
+  EXPECT_EQ(names(), "누리 라이브 24");
+  ::SetWindowTextW(main_->search()->field(), L"뉴스");
+  PumpMainLoopFor(60);
+  EXPECT_EQ(names(), "한빛 뉴스|누리 24 뉴스|한빛 뉴스 플러스");
+  Key(main_->search()->field(), VK_DOWN);
+  Key(main_->search()->field(), VK_RETURN);
+  PumpMainLoopFor(100);
+  EXPECT_EQ(session_.selected_channel, u"누리 24 뉴스");
+  EXPECT_EQ(session_.stream_address, AsciiToText(url_ + "/live/102.mjpg"));
+  EXPECT_EQ(main_->tree().Selection(), FindItem(u"누리 24 뉴스"));
+  ASSERT_NE(main_->search(), nullptr) << "the field stays for the next search";
+
+  // A double-click on a match plays it.
+  ::SetWindowTextW(main_->search()->field(), L"바둑");
+  PumpMainLoopFor(60);
+  const HWND list = main_->search()->list();
+  const LPARAM at = MAKELPARAM(20, CChannelSearchPanel::kRowHeight / 2);
+  ::PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(list, WM_LBUTTONUP, 0, at);
+  ::PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ::PostMessageW(list, WM_LBUTTONUP, 0, at);
+  PumpMainLoopFor(100);
+  EXPECT_EQ(session_.selected_channel, u"바둑 TV");
+  // Nothing matches: Enter plays nothing.
+  type(main_->search()->field(), u"없는");
+  EXPECT_EQ(main_->search()->match_count(), 0u);
+  session_.selected_channel.clear();
+  Key(main_->search()->field(), VK_RETURN);
+  EXPECT_TRUE(session_.selected_channel.empty());
+  Key(main_->search()->field(), VK_ESCAPE);
+  EXPECT_EQ(main_->search(), nullptr);
+  EXPECT_EQ(main_->tree().Selection(), FindItem(u"바둑 TV"));
+}
+
 TEST_F(MainViewer, ZappingWalksTheChannelsAcrossGroupsAndStopsAtTheEnds) {
   CreateMain();
   struct Case {
