@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <psapi.h>
+#include <shlwapi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "client/channel_catalogue_writer.h"
+#include "client/channel_search_panel.h"
 #include "client/channel_tree_plan.h"
 #include "client/config.h"
 #include "client/main_dlg.h"
@@ -288,6 +290,91 @@ TEST_F(ClientTreeBench, WhereTheTimeGoesAndFullPaint) {
     main.DestroyWindow();
     std::printf("window destroyed    %8.1f ms\n", Ms(Clock::now() - t8));
   }
+  ::OleUninitialize();
+}
+
+// Finding a channel among 200 000: each keystroke in the search field, from
+// the character posted to the matches painted in the list. The yardstick is
+// the platform's own case-blind search, StrStrIW, over every name for the
+// same text.
+TEST_F(ClientTreeBench, SearchKeystrokesWith200000Channels) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  constexpr int kChannels = 200000;
+  SessionState session;
+  session.program_directory = ProgramDirectory();
+  ASSERT_TRUE(Script("program.action", MakeCatalogue(kChannels)));
+  CMainDlg main(session, WinInetFactory());
+  ASSERT_TRUE(main.Create(nullptr));
+  ::SetWindowPos(main.hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(main.hwnd(), SW_SHOW);
+  auto pump = [&] {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (main.PreTranslateMessage(msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  };
+  while (!main.tree().filled()) pump();
+  pump();
+
+  const auto o0 = Clock::now();
+  main.OpenSearch(u"");
+  ASSERT_NE(main.search(), nullptr);
+  ::UpdateWindow(main.search()->list());
+  const double open_ms = Ms(Clock::now() - o0);
+  ASSERT_EQ(main.search()->match_count(), size_t(kChannels));
+
+  std::vector<std::wstring> names;
+  names.reserve(kChannels);
+  for (const auto& channel : main.channels()) names.emplace_back(WinView(channel->name));
+
+  // Typed on, one character back, and a new text: "채널 123" narrows from
+  // every channel to about a thousand.
+  const std::u16string keys = u"채널 123\b4\b\b\b\b\b\b방송";
+  double worst = 0, worst_yardstick = 0;
+  size_t worst_matches = 0;
+  std::u16string worst_text;
+  for (char16_t key : keys) {
+    if (key == u'방') {  // a new text: the field emptied first
+      ::SetWindowTextW(main.search()->field(), L"");
+      pump();
+    }
+    const auto t0 = Clock::now();
+    ::PostMessageW(main.search()->field(), WM_CHAR, key, 1);
+    pump();
+    ::UpdateWindow(main.search()->list());
+    const double took = Ms(Clock::now() - t0);
+    const Text text = main.search()->text();
+    const std::wstring wide(WinView(text));
+    const auto y0 = Clock::now();
+    size_t found = 0;
+    for (const std::wstring& name : names)
+      found += ::StrStrIW(name.c_str(), wide.c_str()) != nullptr;
+    const double yardstick = Ms(Clock::now() - y0);
+    // (StrStrIW finds nothing in an empty text.)
+    if (!wide.empty()) EXPECT_EQ(found, main.search()->match_count()) << Utf16ToUtf8(text);
+    std::printf("search \"%s\": %zu matches, %.1f ms (StrStrIW %.1f ms)\n",
+                Utf16ToUtf8(text).c_str(), main.search()->match_count(), took, yardstick);
+    if (took > worst) {
+      worst = took;
+      worst_yardstick = yardstick;
+      worst_matches = main.search()->match_count();
+      worst_text = text;
+    }
+  }
+  std::printf(
+      "figure: 200 000 channels, search opened (index made, every channel listed) | "
+      "ours %.1f ms | - | - | -\n",
+      open_ms);
+  std::printf(
+      "figure: 200 000 channels, a keystroke in the search to its matches painted, worst of %zu "
+      "(\"%s\", %zu matches) | ours %.1f ms | StrStrIW over every name %.1f ms | %.2f x | "
+      "goal <= 100 ms\n",
+      keys.size(), Utf16ToUtf8(worst_text).c_str(), worst_matches, worst, worst_yardstick,
+      worst / std::max(worst_yardstick, 0.001));
+  main.CloseSearch();
+  main.DestroyWindow();
   ::OleUninitialize();
 }
 
