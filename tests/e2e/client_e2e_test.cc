@@ -290,6 +290,35 @@ TEST_F(ClientE2E, LiveChannelsPlayMovingPictures) {
   }
 }
 
+// The channel that played last comes back at the next start, selected; a
+// free one plays again, unless the program ended while it played.
+TEST_F(ClientE2E, TheLastChannelComesBackUnlessItEndedTheProgram) {
+  PROCESS_INFORMATION run{};
+  HWND main = StartAndWaitForTree(&run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(DoubleClickChannel(main, 0, 1));  // 누리 24 뉴스
+  ASSERT_TRUE(WaitFor([&] { return Count("/live/102.mjpg") == 1; }, 20000));
+  // The program dies while the channel plays.
+  ::TerminateProcess(run.hProcess, 9);
+  ASSERT_EQ(::WaitForSingleObject(run.hProcess, 10000), WAIT_OBJECT_0);
+
+  main = StartAndWaitForTree(&run);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(
+      WaitFor([&] { return TreeView_GetSelection(Tree(main)) == Channel(main, 0, 1); }, 10000))
+      << "selected";
+  ::Sleep(1000);
+  EXPECT_EQ(Count("/live/102.mjpg"), 1) << "not played at the start after it ended the program";
+  // This time the program ends normally.
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_EQ(::WaitForSingleObject(run.hProcess, 10000), WAIT_OBJECT_0);
+
+  main = StartAndWaitForTree(&run);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return Count("/live/102.mjpg") == 2; }, 20000)) << "played again";
+  EXPECT_EQ(TreeView_GetSelection(Tree(main)), Channel(main, 0, 1));
+}
+
 // A half-finished update can leave a DLL of the player missing: the client
 // starts and fills its tree, the test cards still play, and a live channel
 // says that the player cannot play it.

@@ -207,7 +207,16 @@ TEST_F(MainViewer, WheelOverThePictureAndKeysOnItSetTheVolumeTheEngineApplies) {
       {"Down", [&] { Key(Picture(), VK_DOWN); }, 85, false},
       {"M", [&] { Key(Picture(), 'M'); }, 85, true},
       {"M again", [&] { Key(Picture(), 'M'); }, 85, false},
-      {"M on the tree", [&] { Key(TreeWindow(), 'M'); }, 85, false},
+      {"M on the tree",
+       [&] {
+         // Not the volume's key there: a letter typed in the tree searches.
+         Key(TreeWindow(), 'M');
+         ASSERT_NE(main_->search(), nullptr);
+         EXPECT_EQ(main_->search()->text(), u"m");
+         Key(main_->search()->field(), VK_ESCAPE);
+         ClickPicture();
+       },
+       85, false},
       {"wheel up past full", [&] { Wheel(Picture(), 5); }, 100, false},
       {"wheel down to half", [&] { Wheel(Picture(), -10); }, 50, false},
   };
