@@ -1,6 +1,7 @@
 // Download throughput of the updater under Wine, a measurement and no test:
-// one 100 MB file from the demo service through a download job (its
-// progress messages handled by a bare window), then through the updater's
+// one 100 MB file from the demo service through a download job alone (no
+// window: WinInet's reads, the digest and the file writes), through a job
+// whose progress messages a bare window handles, then through the updater's
 // window, against curl fetching the same file on the same loopback in the
 // same run: curl is the yardstick. The machine's other load shows in every
 // figure: three rounds, each against curl of its own round, give the spread.
@@ -223,8 +224,9 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
     const double curl_after = kSize / CurlSeconds();
     round.curl = std::max(curl_before, curl_after) / 1e6;
     std::printf(
-        "round %d: curl %.1f MB/s (before %.1f, after %.1f); job alone %.1f MB/s, %.2f x, %zu "
-        "progress messages; job, no window %.1f MB/s, %.2f x; updater window %.1f MB/s, %.2f "
+        "round %d: curl %.1f MB/s (before %.1f, after %.1f); job to a bare window %.1f MB/s, %.2f "
+        "x, %zu progress messages; job alone (no window) %.1f MB/s, %.2f x; updater window %.1f "
+        "MB/s, %.2f "
         "x, %u progress messages\n",
         r + 1, round.curl, curl_before / 1e6, curl_after / 1e6, round.job, round.job / round.curl,
         round.job_messages, round.quiet, round.quiet / round.curl, round.window,
@@ -247,8 +249,8 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
     answers.insert(answers.end(), r.answers_ms.begin(), r.answers_ms.end());
   }
   std::printf(
-      "%d rounds, median (lowest-highest): curl %s MB/s; job alone %s x; job, no window %s "
-      "x; updater window %s x\n",
+      "%d rounds, median (lowest-highest): curl %s MB/s; job to a bare window %s x; job alone "
+      "(no window) %s x; updater window %s x\n",
       kRounds, Spread(curl, "%.1f (%.1f-%.1f)").c_str(),
       Spread(job_ratio, "%.2f (%.2f-%.2f)").c_str(),
       Spread(quiet_ratio, "%.2f (%.2f-%.2f)").c_str(),
@@ -258,12 +260,12 @@ TEST_F(UpdaterDownloadBench, OneHundredMegabytes) {
       "%.2f x | goal >= 0.8 x\n",
       Median(window), Median(curl), Median(window_ratio));
   std::printf(
-      "figure: download job alone, 100 MB loopback | ours %.1f MB/s | curl %.1f MB/s | %.2f x | "
-      "goal >= 0.9 x\n",
+      "figure: download job, its progress to a bare window, 100 MB loopback | ours %.1f MB/s | "
+      "curl %.1f MB/s | %.2f x\n",
       Median(job), Median(curl), Median(job_ratio));
   std::printf(
-      "figure: download job without window, 100 MB loopback | ours %.1f MB/s | curl %.1f MB/s | "
-      "%.2f x\n",
+      "figure: download job alone (no window), 100 MB loopback | ours %.1f MB/s | curl %.1f MB/s "
+      "| %.2f x | goal >= 0.9 x\n",
       Median(quiet), Median(curl), Median(quiet_ratio));
   if (!answers.empty()) {
     std::sort(answers.begin(), answers.end());
