@@ -439,8 +439,14 @@ void CMainDlg::CloseSearch() {
 
 void CMainDlg::PlaySearchMatch(const ChannelEntry& channel) {
   // Played as its tree item would be: the tree selects it, so zapping goes
-  // on from there. A channel the filling has not reached yet waits.
-  if (HTREEITEM item = tree_.ChannelItem(&channel)) tree_.PlayChannelItem(item);
+  // on from there. A channel the filling has not reached yet plays as soon
+  // as its item is there.
+  if (HTREEITEM item = tree_.ChannelItem(&channel)) {
+    search_play_pending_ = nullptr;
+    tree_.PlayChannelItem(item);
+  } else {
+    search_play_pending_ = &channel;
+  }
 }
 
 void CMainDlg::ShowKeysHelp() {
@@ -709,6 +715,13 @@ void CMainDlg::PlayChosenChannel() {
 }
 
 LRESULT CMainDlg::OnTreeFilled(WPARAM, LPARAM) {
+  // The viewer's own choice comes before the last run's channel.
+  if (const ChannelEntry* chosen = search_play_pending_) {
+    search_play_pending_ = nullptr;
+    restore_last_channel_ = false;
+    tree_.PlayChannelItem(tree_.ChannelItem(chosen));
+    return 0;
+  }
   if (!restore_last_channel_) return 0;
   restore_last_channel_ = false;
   const ChannelEntry* last = FindLastChannel(channels_, last_channel_);

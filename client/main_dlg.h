@@ -156,6 +156,7 @@ class CMainDlg : public Dialog, public SkinFrameOwner {
   int wheel_rest_ = 0;  // wheel movement short of a notch
   std::unique_ptr<ChannelSearchIndex> search_index_;
   std::unique_ptr<CChannelSearchPanel> search_;
+  const ChannelEntry* search_play_pending_ = nullptr;  // chosen before its item was in
   // The channel of the last run, found once the first fill is done.
   LastChannel last_channel_;
   bool restore_last_channel_ = false;

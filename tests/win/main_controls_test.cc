@@ -229,6 +229,26 @@ TEST_F(ChannelTree, ABigCatalogueFillsBetweenOtherMessages) {
   EXPECT_EQ(session_.selected_channel, Tree().ItemText(last));
 }
 
+// A channel found and chosen before the filling has reached it plays as
+// soon as its item is in the tree.
+TEST_F(ChannelTree, AChannelFoundBeforeTheFillReachesItPlaysOnceItIsThere) {
+  ASSERT_TRUE(Script("program.action", BigCatalogue()));
+  main_ = std::make_unique<CMainDlg>(session_, WinInetFactory());
+  ASSERT_TRUE(main_->Create(nullptr));
+  ASSERT_FALSE(Tree().filled());
+  main_->OpenSearch(u"채널 500042");
+  ASSERT_NE(main_->search(), nullptr);
+  ASSERT_EQ(main_->search()->match_count(), 1u);
+  EXPECT_EQ(main_->tree().ChannelItem(main_->search()->Match(0)), nullptr) << "not in yet";
+  ASSERT_TRUE(main_->search()->PlaySelected());
+  EXPECT_TRUE(session_.selected_channel.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !session_.selected_channel.empty(); }, 60000));
+  EXPECT_TRUE(Tree().filled());
+  EXPECT_EQ(session_.selected_channel, u"채널 500042");
+  EXPECT_EQ(Tree().chosen_channel(), main_->search()->Match(0));
+  EXPECT_EQ(Tree().Selection(), Tree().ChannelItem(main_->search()->Match(0)));
+}
+
 TEST_F(ChannelTree, ClosingWhileTheTreeFillsStopsTheFilling) {
   ASSERT_TRUE(Script("program.action", BigCatalogue()));
   main_ = std::make_unique<CMainDlg>(session_, WinInetFactory());
