@@ -94,7 +94,8 @@ class ClientTreeBench : public testing::DemoServiceFixture {
     const int items = channels + GroupsFor(channels);
     const std::wstring exe = program_ + L"\\ZEVA.exe";
     std::wstring line = L"\"" + exe + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     const auto start = Clock::now();
     if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -353,7 +354,9 @@ TEST_F(ClientTreeBench, SearchKeystrokesWith200000Channels) {
       found += ::StrStrIW(name.c_str(), wide.c_str()) != nullptr;
     const double yardstick = Ms(Clock::now() - y0);
     // (StrStrIW finds nothing in an empty text.)
-    if (!wide.empty()) EXPECT_EQ(found, main.search()->match_count()) << Utf16ToUtf8(text);
+    if (!wide.empty()) {
+      EXPECT_EQ(found, main.search()->match_count()) << Utf16ToUtf8(text);
+    }
     std::printf("search \"%s\": %zu matches, %.1f ms (StrStrIW %.1f ms)\n",
                 Utf16ToUtf8(text).c_str(), main.search()->match_count(), took, yardstick);
     if (took > worst) {

@@ -63,7 +63,8 @@ class UpdaterDownloadBench : public testing::DemoServiceFixture {
     fs::remove(out, ec);
     std::wstring command = L"Z:\\usr\\bin\\curl -s -o " + Widen(unix_dir_ + "/curl.bin") + L" " +
                            Widen(url_ + "/updates/big.bin");
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     const auto start = std::chrono::steady_clock::now();
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -104,7 +104,8 @@ class ClientE2E : public testing::DemoServiceFixture {
       block.push_back(L'\0');
       block.push_back(L'\0');
     }
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     EXPECT_TRUE(::CreateProcessW(target.c_str(), line.data(), nullptr, nullptr, FALSE,
                                  environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,

@@ -88,12 +88,15 @@ class PaidChannelsE2E : public testing::DemoServiceFixture {
   HWND StartClient(int items = 46) {
     const std::wstring exe = program_ + L"\\ZEVA.exe";
     std::wstring line = L"\"" + exe + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     EXPECT_TRUE(::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  program_.c_str(), &startup, &client_));
     HWND main = WaitForMainWindow(client_.dwProcessId, 30000);
     EXPECT_NE(main, nullptr) << "no main window";
-    if (main) EXPECT_TRUE(WaitFor([&] { return ItemCount(main) == items; }, 20000));
+    if (main) {
+      EXPECT_TRUE(WaitFor([&] { return ItemCount(main) == items; }, 20000));
+    }
     return main;
   }
   HWND WaitForDialog(int id) {

@@ -110,7 +110,8 @@ class Process {
   Process() = default;
   Process(const fs::path& exe, const std::wstring& arguments, const fs::path& folder) {
     std::wstring command = L"\"" + exe.wstring() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.c_str(), &startup, &info)) {
@@ -259,7 +260,8 @@ class UpdaterE2e : public testing::DemoServiceFixture {
                            L"\" manifest build --url-base " + Widen(url_) +
                            L"/updates/rel --execute Glimter.exe" + extra + L" \"" +
                            release_.wstring() + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = file.Get();
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);

@@ -62,7 +62,8 @@ class SessionStartWin : public DemoServiceFixture {
     std::wstring command = L"\"" + WinePath(ZEVA_BINARY_DIR) +
                            L"\\bin\\zeva-admin.exe\" catalogue show \"" +
                            std::wstring(WinView(file)) + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out;
     startup.hStdError = out;

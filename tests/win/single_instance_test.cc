@@ -23,7 +23,8 @@ struct Process {
   }
   bool Start(const std::wstring& path) {
     std::wstring line = L"\"" + path + L"\"";
-    STARTUPINFOW si = {sizeof si};
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
     return CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &si, &info);
   }

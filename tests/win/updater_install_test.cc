@@ -44,7 +44,8 @@ class Sleeper {
     fs::copy_file(SelfPath(), path_, fs::copy_options::overwrite_existing);
     std::wstring command = L"\"" + path_.wstring() +
                            L"\" --gtest_also_run_disabled_tests --gtest_filter=HelperProcess.*";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                        nullptr, nullptr, &startup, &info)) {
