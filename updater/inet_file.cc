@@ -6,6 +6,7 @@
 
 #include "framework/handle.h"
 #include "framework/inet_connection.h"
+#include "updater/block_pipeline.h"
 #include "updater/sha256.h"
 
 namespace zeva {
@@ -110,29 +111,41 @@ void CInetFile::Download() {
   const int64_t announced = request->ContentLength();
   Sha256 digest;
   // Every read costs the internet layer about the same whatever its size
-  // (under Wine about 70 µs), and every message across threads about 0.1 ms
-  // of the window's time: large reads, one write each, and a message only
-  // when the window is ready for it keep both off the download's pace.
-  std::vector<char> block(kInetReadSize);
-  for (;;) {
-    const DWORD n =
-        request->Read(block.data(), DWORD(block.size()), watch.NextWaitMs(GetTickCount64()));
-    if (!watch.Arrived(GetTickCount64(), n) && n != 0) Fail(kJobTimedOut);
-    if (n == 0) break;
-    if (!sha256.empty()) digest.Update(block.data(), n);
-    DWORD written = 0;
-    // A full disk: the data are not all there, so the run has failed.
-    if (!WriteFile(file.Get(), block.data(), n, &written, nullptr) || written != n) {
-      Fail(kJobWriteFailed);
+  // (under Wine about 70 µs), and the time between two reads sets the pace:
+  // large reads on this thread, and the digest, the writes and the progress
+  // messages (a round trip to the Wine server each) on the pipeline's.
+  bool write_failed = false;
+  {
+    BlockPipeline pipe(kInetReadSize, kPipelineBlocks, [&](const char* data, size_t size) {
+      const DWORD n = DWORD(size);
+      if (!sha256.empty()) digest.Update(data, n);
+      DWORD written = 0;
+      // A full disk: the data are not all there, so the run has failed.
+      if (!WriteFile(file.Get(), data, n, &written, nullptr) || written != n) {
+        write_failed = true;
+        return false;
+      }
+      received_.fetch_add(n);
+      unreported_ += n;
+      ReportProgress(false);
+      return true;
+    });
+    for (;;) {
+      char* block = pipe.Acquire();
+      if (!block) break;  // the write failed
+      const DWORD n =
+          request->Read(block, DWORD(pipe.block_size()), watch.NextWaitMs(GetTickCount64()));
+      if (!watch.Arrived(GetTickCount64(), n) && n != 0) Fail(kJobTimedOut);
+      if (n == 0) break;
+      pipe.Push(block, n);
+      if (cancel_.load()) {
+        error_code_.store(kJobCancelled);
+        break;
+      }
     }
-    received_.fetch_add(n);
-    unreported_ += n;
-    ReportProgress(false);
-    if (cancel_.load()) {
-      error_code_.store(kJobCancelled);
-      break;
-    }
+    pipe.Finish();
   }
+  if (write_failed) Fail(kJobWriteFailed);
   // A write-back failure at close is the disk's, too.
   if (!CloseHandle(file.Release()) && error_code_.load() == kJobOk) Fail(kJobWriteFailed);
   if (error_code_.load() != kJobOk) return;

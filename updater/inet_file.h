@@ -33,6 +33,9 @@ enum JobKind : uint32_t { JOB_SERVER_LIST = 0, JOB_MANIFEST = 1, JOB_FILE = 2, J
 
 // What one read of the internet layer asks for at most, written as it came.
 inline constexpr DWORD kInetReadSize = 256 * 1024;
+// Blocks between the reads and the writes: a read goes on while up to this
+// many wait to be digested and written.
+inline constexpr size_t kPipelineBlocks = 4;
 // Bytes written and not yet reported that make a progress message even
 // while the window has not handled the previous one: all a message carries.
 inline constexpr uint32_t kMaxProgressBytes = 0xFFFF;
@@ -112,7 +115,7 @@ class CInetFile : public CThreadJob {
   uint32_t run_count_ = 0;
   std::atomic<uint32_t> received_{0};
   std::atomic<uint32_t> pending_progress_{0};
-  uint32_t unreported_ = 0;  // worker only
+  uint32_t unreported_ = 0;  // the pipeline's thread, then the worker's
   HANDLE progress_room_;     // auto reset: set when half the pending messages are handled
   std::atomic<uint32_t> error_code_{0};
 };

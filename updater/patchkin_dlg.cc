@@ -23,6 +23,7 @@ namespace zeva {
 ZEVA_BEGIN_MESSAGE_TABLE(CPatchkinDlg)
   {Command(IDC_UPDATE_BUTTON, BN_CLICKED), &CPatchkinDlg::OnUpdateCommand},
   {TimerTick(kSchedulerTimer), &CPatchkinDlg::OnTimer},
+  {TimerTick(kBarsTimer), &CPatchkinDlg::OnBarsTimer},
   {WM_INETFILE_PROGRESS, &CPatchkinDlg::OnProgress},
   {WM_INETFILE_DONE, &CPatchkinDlg::OnDone},
   {WM_PAINT, &CPatchkinDlg::OnPaint},
@@ -47,7 +48,10 @@ CPatchkinDlg::CPatchkinDlg(PatchkinSettings settings)
 CPatchkinDlg::~CPatchkinDlg() {
   // The timer goes with the window; the running job is stopped after its
   // chunk and waited for, then the lists.
-  if (IsWindow()) KillTimer(kSchedulerTimer);
+  if (IsWindow()) {
+    KillTimer(kSchedulerTimer);
+    KillTimer(kBarsTimer);
+  }
   queue_.Destroy();
   if (!unverified_manifest_.empty()) DeleteFileW(WinStr(unverified_manifest_));
   files_.Clear();
@@ -114,8 +118,32 @@ Text CPatchkinDlg::NewTempFile() {
 
 void CPatchkinDlg::ResetBars() {
   current_percent_ = total_percent_ = 0;
-  ::SendMessageW(Item(IDC_TOTAL_PROGRESS), PBM_SETPOS, 0, 0);
-  ::SendMessageW(Item(IDC_CURRENT_PROGRESS), PBM_SETPOS, 0, 0);
+  ShowBars(true);
+}
+
+void CPatchkinDlg::ShowBars(bool now) {
+  if (!now && GetTickCount() - bars_shown_at_ < kBarsIntervalMs) {
+    if (!bars_timer_) bars_timer_ = SetTimer(kBarsTimer, kBarsIntervalMs) != 0;
+    return;
+  }
+  if (bars_timer_) {
+    KillTimer(kBarsTimer);
+    bars_timer_ = false;
+  }
+  bars_shown_at_ = GetTickCount();
+  if (shown_total_ != total_percent_) {
+    shown_total_ = total_percent_;
+    ::SendMessageW(Item(IDC_TOTAL_PROGRESS), PBM_SETPOS, WPARAM(shown_total_), 0);
+  }
+  if (shown_current_ != current_percent_) {
+    shown_current_ = current_percent_;
+    ::SendMessageW(Item(IDC_CURRENT_PROGRESS), PBM_SETPOS, WPARAM(shown_current_), 0);
+  }
+}
+
+LRESULT CPatchkinDlg::OnBarsTimer(WPARAM, LPARAM) {
+  ShowBars(true);
+  return 0;
 }
 
 void CPatchkinDlg::SetBusy(bool busy) {
@@ -190,23 +218,21 @@ LRESULT CPatchkinDlg::OnProgress(WPARAM wparam, LPARAM lparam) {
   if (!queue_.Contains(job)) return 0;
   job->ProgressHandled();
   ++progress_messages_;
+  bool changed = false;
   if (job->expected_length > 0) {
     const int percent = int(uint64_t{job->received()} * 100 / job->expected_length);
-    if (percent != current_percent_) {
-      current_percent_ = percent;
-      ::SendMessageW(Item(IDC_CURRENT_PROGRESS), PBM_SETPOS, WPARAM(percent), 0);
-    }
+    changed = changed || percent != current_percent_;
+    current_percent_ = percent;
   }
   if (HIWORD(wparam) == JOB_FILE) {
     downloaded_total_ += LOWORD(wparam);
     if (total_length_ > 0) {
       const int percent = int(uint64_t{downloaded_total_} * 100 / total_length_);
-      if (percent != total_percent_) {
-        total_percent_ = percent;
-        ::SendMessageW(Item(IDC_TOTAL_PROGRESS), PBM_SETPOS, WPARAM(percent), 0);
-      }
+      changed = changed || percent != total_percent_;
+      total_percent_ = percent;
     }
   }
+  if (changed) ShowBars(false);
   return 0;
 }
 
@@ -215,6 +241,8 @@ LRESULT CPatchkinDlg::OnDone(WPARAM wparam, LPARAM lparam) {
   auto* job = reinterpret_cast<CInetFile*>(lparam);
   if (!queue_.Contains(job)) return 0;
   job->Wait();  // the worker has posted its last message; let its thread go
+  // Every progress message came before this one: the bars as they end.
+  ShowBars(true);
   switch (job->kind) {
     case JOB_SERVER_LIST:
       ReadServerList(*job);

@@ -23,6 +23,12 @@ namespace zeva {
 
 inline constexpr wchar_t kPatchkinTitle[] = L"ZEVA 자동업데이트";
 inline constexpr UINT_PTR kSchedulerTimer = 1000;
+// Shows the bars' latest positions when a change came too soon after the
+// last one shown.
+inline constexpr UINT_PTR kBarsTimer = 1001;
+// The bars move at most this often: every percent of a fast download
+// redrawn at once cost the window more than the download's messages.
+inline constexpr DWORD kBarsIntervalMs = 100;
 inline constexpr COLORREF kPatchkinBackground = RGB(220, 220, 220);
 
 struct PatchkinSettings {
@@ -58,6 +64,7 @@ class CPatchkinDlg : public Dialog {
   LRESULT OnTimer(WPARAM, LPARAM);
   LRESULT OnProgress(WPARAM, LPARAM);
   LRESULT OnDone(WPARAM, LPARAM);
+  LRESULT OnBarsTimer(WPARAM, LPARAM);
   LRESULT OnPaint(WPARAM, LPARAM);
   LRESULT OnEraseBackground(WPARAM, LPARAM);
   LRESULT OnControlColour(WPARAM, LPARAM);
@@ -73,6 +80,9 @@ class CPatchkinDlg : public Dialog {
   void EndOfJob(CInetFile* job);
   void SetBusy(bool busy);
   void ResetBars();
+  // Sends the bars their positions: at once when `now` or when the last
+  // change shown is older than kBarsIntervalMs, else when the timer fires.
+  void ShowBars(bool now);
   std::unique_ptr<CInetFile> NewJob(uint32_t kind);
   static Text NewTempFile();
 
@@ -90,9 +100,13 @@ class CPatchkinDlg : public Dialog {
   uint32_t running_jobs_ = 0;
   uint32_t running_limit_ = 2;
   uint32_t progress_messages_ = 0;
-  // What the bars show, so that only a change is sent to them.
+  // Where the bars should stand, and where they were last sent.
   int current_percent_ = 0;
   int total_percent_ = 0;
+  int shown_current_ = 0;
+  int shown_total_ = 0;
+  DWORD bars_shown_at_ = 0;
+  bool bars_timer_ = false;
 
   // The manifest downloaded and waiting for its signature.
   Text unverified_manifest_;

@@ -184,6 +184,16 @@ TEST_F(InetFileTest, CancelStopsAfterTheCurrentChunk) {
   EXPECT_FALSE(Exists(Local(L"big.bin.update")));  // nothing resumes it: no half file stays
 }
 
+// A disk that fills up: /dev/full takes no byte. The run fails as a
+// failed write, whichever block it was, and says so once.
+TEST_F(InetFileTest, AFullDiskFailsTheRun) {
+  ASSERT_TRUE(Script("big.bin", std::string(3 * 1024 * 1024, 'x')));
+  auto job = Job(url_ + "/big.bin", JOB_MANIFEST, u"Z:\\dev\\full");
+  EXPECT_EQ(RunToEnd(*job), 10u);
+  EXPECT_EQ(DoneCount(), 1);
+  EXPECT_EQ(job->received(), 0u) << "no byte counted as written";
+}
+
 TEST_F(InetFileTest, OnlyTheWholeFileTheManifestNamesIsGood) {
   const std::string file(2761560 / 20, 'g');
   testing::LocalHttpServer server;
