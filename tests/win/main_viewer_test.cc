@@ -52,6 +52,19 @@ class MainViewer : public MainWindowFixture {
                    MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     PumpMainLoopFor(60);
   }
+  // Whether the keyboard goes where `goes` says once `top` is active. Wine
+  // without a window manager sometimes takes the activation from the whole
+  // program a moment after one of its top-level windows comes or goes; a
+  // click on the window would give it back, and so does this.
+  bool KeyboardComesTo(HWND top, const std::function<bool(HWND)>& goes) {
+    if (PumpMainLoopUntil([&] { return goes(::GetFocus()); }, 1000)) return true;
+    if (::GetActiveWindow() != nullptr) {
+      ADD_FAILURE() << "the program is active and the keyboard is at " << ::GetFocus();
+      return false;
+    }
+    ::SetForegroundWindow(top);
+    return PumpMainLoopUntil([&] { return goes(::GetFocus()); }, 1000);
+  }
   Text ConfigValue(const char16_t* key) {
     return ReadConfigValue(session_.program_directory, kConfigSection, key, kConfigFile);
   }
@@ -118,7 +131,7 @@ TEST_F(MainViewer, FullScreenCoversTheMonitorAndGivesEverythingBack) {
     RECT picture{};
     ::GetWindowRect(Picture(), &picture);
     EXPECT_TRUE(picture == monitor.rcMonitor);
-    EXPECT_TRUE(PumpMainLoopUntil([&] { return ::GetFocus() == Picture(); }, 2000)) << ::GetFocus();
+    EXPECT_TRUE(KeyboardComesTo(full, [&](HWND focus) { return focus == Picture(); }));
     // The main window underneath is left as it was.
     EXPECT_TRUE(main_->WindowRect() == before.window);
     EXPECT_EQ(::IsWindowVisible(TreeWindow()) != FALSE, before.list_visible);
@@ -147,13 +160,9 @@ TEST_F(MainViewer, FullScreenCoversTheMonitorAndGivesEverythingBack) {
     EXPECT_EQ(after.topmost, before.topmost);
     EXPECT_EQ(after.player_parent, main_->hwnd());
     // The keyboard is back in the main window.
-    EXPECT_TRUE(PumpMainLoopUntil(
-        [&] {
-          HWND focus = ::GetFocus();
-          return focus && (focus == main_->hwnd() || ::IsChild(main_->hwnd(), focus));
-        },
-        2000))
-        << ::GetFocus();
+    EXPECT_TRUE(KeyboardComesTo(main_->hwnd(), [&](HWND focus) {
+      return focus && (focus == main_->hwnd() || ::IsChild(main_->hwnd(), focus));
+    }));
   }
   main_->ShowChannelList();
   main_->ClearTopmost();
