@@ -3,26 +3,24 @@
 #include <algorithm>
 #include <string>
 
+#include "client/channel_tree_ctrl.h"
+
 namespace zeva {
 namespace {
 
 constexpr int kFieldId = 1;
 constexpr int kListId = 2;
 
-// The colours of the channel tree's skin.
+// The channel tree's colours for names and the marked row; the field, the
+// groups and the rules between rows are the panel's own.
 constexpr COLORREF kBackground = RGB(38, 38, 38);
 constexpr COLORREF kFieldBackground = RGB(24, 24, 24);
-constexpr COLORREF kNameColour = RGB(205, 205, 205);
+constexpr COLORREF kNameColour = CChannelTreeCtrl::kTextColour;
 constexpr COLORREF kGroupColour = RGB(130, 130, 130);
-constexpr COLORREF kMarkedNameColour = RGB(5, 153, 201);
-constexpr COLORREF kMarkFill = RGB(50, 50, 50);
-constexpr COLORREF kMarkFrame = RGB(69, 69, 69);
+constexpr COLORREF kMarkedNameColour = CChannelTreeCtrl::kSelectedChannelTextColour;
+constexpr COLORREF kMarkFill = CChannelTreeCtrl::kHighlightFill;
+constexpr COLORREF kMarkFrame = CChannelTreeCtrl::kHighlightFrame;
 constexpr COLORREF kRule = RGB(48, 48, 48);
-
-Font MakePanelFont(int height, int weight) {
-  return Font(::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, 0, 0, 0, PROOF_QUALITY,
-                            FF_SWISS, L"Arial"));
-}
 
 }  // namespace
 
@@ -41,8 +39,8 @@ ZEVA_END_MESSAGE_TABLE();
 CChannelSearchPanel::CChannelSearchPanel(ChannelSearchIndex& index, PlayHandler play)
     : index_(index),
       play_(std::move(play)),
-      name_font_(MakePanelFont(14, FW_NORMAL)),
-      group_font_(MakePanelFont(12, FW_NORMAL)),
+      name_font_(MakeChannelListFont(CChannelTreeCtrl::kFontHeight, FW_NORMAL)),
+      group_font_(MakeChannelListFont(12, FW_NORMAL)),
       field_brush_(MakeSolidBrush(kFieldBackground)),
       list_brush_(MakeSolidBrush(kBackground)) {}
 
@@ -56,18 +54,20 @@ bool CChannelSearchPanel::Open(HWND parent, const RECT& place, TextView text) {
   field_ = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
                              4, 3, client.right - 8, kFieldHeight - 6, hwnd(),
                              reinterpret_cast<HMENU>(kFieldId), nullptr, nullptr);
+  if (!field_) return false;
+  ::SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(name_font_.Get()), FALSE);
+  ::SendMessageW(field_, EM_LIMITTEXT, 100, 0);
+  // Typed before the list exists, so that the text is searched once, below.
+  const std::wstring typed(WinView(text));
+  ::SetWindowTextW(field_, typed.c_str());
+  ::SendMessageW(field_, EM_SETSEL, typed.size(), typed.size());
   list_ = ::CreateWindowExW(0, L"LISTBOX", L"",
                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NODATA | LBS_OWNERDRAWFIXED |
                                 LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
                             0, kFieldHeight, client.right, client.bottom - kFieldHeight, hwnd(),
                             reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
-  if (!field_ || !list_) return false;
-  ::SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(name_font_.Get()), FALSE);
-  ::SendMessageW(field_, EM_LIMITTEXT, 100, 0);
-  const std::wstring typed(WinView(text));
-  ::SetWindowTextW(field_, typed.c_str());  // EN_CHANGE fills the list
+  if (!list_) return false;
   Refresh();
-  ::SendMessageW(field_, EM_SETSEL, typed.size(), typed.size());
   ::ShowWindow(hwnd(), SW_SHOW);
   ::SetFocus(field_);
   return true;

@@ -16,15 +16,16 @@ constexpr int kGroupTextOffset = 5;
 constexpr int kChannelTextOffset = -14;
 constexpr int kItemBitmapOffset = -20;
 
-Font MakeTreeFont(int weight) {
-  return Font(::CreateFontW(14, 0, 0, 0, weight, FALSE, FALSE, FALSE, 0, 0, 0, PROOF_QUALITY,
+}  // namespace
+
+Font MakeChannelListFont(int height, int weight) {
+  return Font(::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, 0, 0, 0, PROOF_QUALITY,
                             FF_SWISS, L"Arial"));
 }
 
-}  // namespace
-
 CChannelTreeCtrl::CChannelTreeCtrl()
-    : bold_font_(MakeTreeFont(FW_BOLD)), normal_font_(MakeTreeFont(FW_NORMAL)) {}
+    : bold_font_(MakeChannelListFont(kFontHeight, FW_BOLD)),
+      normal_font_(MakeChannelListFont(kFontHeight, FW_NORMAL)) {}
 
 CChannelTreeCtrl::~CChannelTreeCtrl() {
   if (glyphs_) ImageList_Destroy(glyphs_);

@@ -29,6 +29,9 @@ inline constexpr UINT WM_CHANNEL_TREE_FILLED = WM_USER + 1003;
 // The pictures of one item: each may be absent. The control loads each
 // bitmap resource once and every item that shows it shares it: one pair of
 // bitmaps per item would run out of GDI handles long before 20 000 channels.
+// The font of the channel list's rows (the tree's, and the search's).
+Font MakeChannelListFont(int height, int weight);
+
 struct ItemDecor {
   HTREEITEM item = nullptr;
   HBITMAP normal = nullptr;
@@ -38,6 +41,7 @@ struct ItemDecor {
 class CChannelTreeCtrl : public Window {
  public:
   static constexpr int kItemHeight = 25;
+  static constexpr int kFontHeight = 14;
   static constexpr COLORREF kTextColour = RGB(205, 205, 205);
   static constexpr COLORREF kSelectedChannelTextColour = RGB(5, 153, 201);
   static constexpr COLORREF kSelectedGroupTextColour = RGB(255, 255, 255);

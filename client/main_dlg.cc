@@ -427,7 +427,6 @@ void CMainDlg::OpenSearch(TextView text) {
   search_ = std::move(panel);
   // The tree is only hidden: it comes back as it was.
   tree_.Show(SW_HIDE);
-  ::SetFocus(search_->field());
 }
 
 void CMainDlg::CloseSearch() {
