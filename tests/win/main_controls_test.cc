@@ -273,7 +273,9 @@ TEST(MenuEx, LoadsTheTreeMenuAsOwnerDrawnItems) {
   EXPECT_EQ(menu.item_records()[0]->text, u"Play");
   EXPECT_EQ(menu.item_records()[0]->command_id, ID_TREE_PLAY);
   EXPECT_EQ(menu.item_records()[1]->text, u"刷新列表(&L)");
-  MENUITEMINFOW info{sizeof info, MIIM_FTYPE | MIIM_DATA};
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_DATA;
   ASSERT_TRUE(::GetMenuItemInfoW(popup, 0, TRUE, &info));
   EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
   EXPECT_EQ(info.dwItemData, reinterpret_cast<ULONG_PTR>(menu.item_records()[0].get()));
@@ -431,7 +433,7 @@ TEST(AboutBox, EnterAndEscapeCloseIt) {
   for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
     CAboutDlg about;
     ASSERT_TRUE(about.Create(nullptr));
-    MSG msg{about.Item(IDOK), WM_KEYDOWN, key, 0};
+    MSG msg{about.Item(IDOK), WM_KEYDOWN, key, 0, 0, {}};
     ::IsDialogMessageW(about.hwnd(), &msg);
     PumpFor(20);
     EXPECT_FALSE(about.IsWindow()) << key;

@@ -357,7 +357,8 @@ TEST_F(MainViewer, SearchShowsMatchesAsTheViewerTypesAndEscapeGivesTheTreeBack) 
   auto names = [&] {
     std::string found;
     for (size_t row = 0; row < main_->search()->match_count(); ++row) {
-      found += (found.empty() ? "" : "|") + Utf16ToUtf8(main_->search()->Match(row)->name);
+      if (!found.empty()) found += '|';
+      found += Utf16ToUtf8(main_->search()->Match(row)->name);
     }
     return found;
   };

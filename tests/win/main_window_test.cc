@@ -82,7 +82,9 @@ TEST_F(MainWindow, WindowSizeTitleMarkAndLayout) {
   EXPECT_TRUE(::IsWindowVisible(main.Item(IDC_HIDE_LIST)));
   EXPECT_FALSE(::IsWindowVisible(main.Item(IDC_SHOW_LIST)));
   EXPECT_EQ(main.button_tips().ToolCount(), 2);
-  if (::FindWindowW(L"Shell_TrayWnd", nullptr)) EXPECT_TRUE(main.tray().enabled());
+  if (::FindWindowW(L"Shell_TrayWnd", nullptr)) {
+    EXPECT_TRUE(main.tray().enabled());
+  }
   EXPECT_EQ(main.tray().tip(), u"ZEVA ");
 }
 
@@ -134,11 +136,11 @@ TEST_F(MainWindow, EscapeAndEnterAreSwallowed) {
   CMainDlg& main = CreateMain();
   for (HWND target : {main.hwnd(), main.tree().hwnd(), Player().hwnd()}) {
     for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
-      MSG msg{target, WM_KEYDOWN, key, 0};
+      MSG msg{target, WM_KEYDOWN, key, 0, 0, {}};
       EXPECT_TRUE(main.PreTranslateMessage(msg));
     }
   }
-  MSG other{main.hwnd(), WM_KEYDOWN, VK_SPACE, 0};
+  MSG other{main.hwnd(), WM_KEYDOWN, VK_SPACE, 0, 0, {}};
   EXPECT_FALSE(main.PreTranslateMessage(other));
   // Enter as a command of the dialog manager ends nothing either.
   main.SendMessage(WM_COMMAND, IDOK, 0);
