@@ -114,17 +114,13 @@ void CInetFile::Download() {
   // (under Wine about 70 µs), and the time between two reads sets the pace:
   // large reads on this thread, and the digest, the writes and the progress
   // messages (a round trip to the Wine server each) on the pipeline's.
-  bool write_failed = false;
   {
     BlockPipeline pipe(kInetReadSize, kPipelineBlocks, [&](const char* data, size_t size) {
       const DWORD n = DWORD(size);
       if (!sha256.empty()) digest.Update(data, n);
       DWORD written = 0;
       // A full disk: the data are not all there, so the run has failed.
-      if (!WriteFile(file.Get(), data, n, &written, nullptr) || written != n) {
-        write_failed = true;
-        return false;
-      }
+      if (!WriteFile(file.Get(), data, n, &written, nullptr) || written != n) return false;
       received_.fetch_add(n);
       unreported_ += n;
       ReportProgress(false);
@@ -132,7 +128,7 @@ void CInetFile::Download() {
     });
     for (;;) {
       char* block = pipe.Acquire();
-      if (!block) break;  // the write failed
+      if (!block) break;  // a write failed
       const DWORD n =
           request->Read(block, DWORD(pipe.block_size()), watch.NextWaitMs(GetTickCount64()));
       if (!watch.Arrived(GetTickCount64(), n) && n != 0) Fail(kJobTimedOut);
@@ -143,9 +139,9 @@ void CInetFile::Download() {
         break;
       }
     }
-    pipe.Finish();
+    // The consumer fails only on a write.
+    if (!pipe.Finish()) Fail(kJobWriteFailed);
   }
-  if (write_failed) Fail(kJobWriteFailed);
   // A write-back failure at close is the disk's, too.
   if (!CloseHandle(file.Release()) && error_code_.load() == kJobOk) Fail(kJobWriteFailed);
   if (error_code_.load() != kJobOk) return;

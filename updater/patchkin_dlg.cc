@@ -218,21 +218,14 @@ LRESULT CPatchkinDlg::OnProgress(WPARAM wparam, LPARAM lparam) {
   if (!queue_.Contains(job)) return 0;
   job->ProgressHandled();
   ++progress_messages_;
-  bool changed = false;
   if (job->expected_length > 0) {
-    const int percent = int(uint64_t{job->received()} * 100 / job->expected_length);
-    changed = changed || percent != current_percent_;
-    current_percent_ = percent;
+    current_percent_ = int(uint64_t{job->received()} * 100 / job->expected_length);
   }
   if (HIWORD(wparam) == JOB_FILE) {
     downloaded_total_ += LOWORD(wparam);
-    if (total_length_ > 0) {
-      const int percent = int(uint64_t{downloaded_total_} * 100 / total_length_);
-      changed = changed || percent != total_percent_;
-      total_percent_ = percent;
-    }
+    if (total_length_ > 0) total_percent_ = int(uint64_t{downloaded_total_} * 100 / total_length_);
   }
-  if (changed) ShowBars(false);
+  if (current_percent_ != shown_current_ || total_percent_ != shown_total_) ShowBars(false);
   return 0;
 }
 
