@@ -268,19 +268,13 @@ TEST_F(ClientE2E, LiveChannelsPlayMovingPictures) {
       {6, "/live/710.m3u8"},  // 한빛 라이브, 300 Hz
       {7, "/live/850.ts"},    // 바다 라이브, 700 Hz
   };
-  // The control's text is its status: empty once the channel plays.
-  auto status = [&] {
-    wchar_t buffer[256] = {};
-    ::GetWindowTextW(control, buffer, 256);
-    return std::wstring(buffer);
-  };
   for (const auto& channel : channels) {
     SCOPED_TRACE(channel.path);
     ASSERT_TRUE(DoubleClickChannel(main, channel.group, 0));
     // The channel's own picture, not the one before it still on the screen:
     // asked for, and playing.
     ASSERT_TRUE(WaitFor([&] { return Count(channel.path) >= 1; }, 20000)) << "never asked for";
-    ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << "not playing";
+    ASSERT_TRUE(WaitFor([&] { return PlayerStatus(control).empty(); }, 20000)) << "not playing";
     std::vector<COLORREF> first;
     ASSERT_TRUE(WaitFor([&] { return not_black(first = sample()); }, 20000))
         << "no picture on the screen";
@@ -327,11 +321,7 @@ TEST_F(ClientE2E, WithoutAPlayerLibraryTheClientRunsAndSaysSo) {
   HWND main = StartAndWaitForTree(nullptr, ZEVA_EXE_PATH, L"", L"avformat-59.dll");
   ASSERT_NE(main, nullptr);
   HWND control = PlayerControl(main);
-  auto text = [&] {
-    wchar_t buffer[256] = {};
-    ::GetWindowTextW(control, buffer, 256);
-    return std::wstring(buffer);
-  };
+  auto text = [&] { return PlayerStatus(control); };
   ASSERT_TRUE(DoubleClickChannel(main, 6, 0));  // 한빛 라이브, HLS
   EXPECT_TRUE(WaitFor(
       [&] { return text() == L"The player's libraries are missing or damaged; reinstall ZEVA."; },

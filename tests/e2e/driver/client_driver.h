@@ -51,6 +51,12 @@ inline HWND WaitForMainWindow(DWORD pid, DWORD ms) {
 inline HWND Tree(HWND main) { return ::GetDlgItem(main, kTreeId); }
 inline HWND PlayerWindow(HWND main) { return ::FindWindowExW(main, nullptr, L"#32770", nullptr); }
 inline HWND PlayerControl(HWND main) { return ::GetDlgItem(PlayerWindow(main), kPlayerControlId); }
+// The player control's text is its status: empty while a channel plays.
+inline std::wstring PlayerStatus(HWND control) {
+  wchar_t buffer[256] = {};
+  ::GetWindowTextW(control, buffer, 256);
+  return buffer;
+}
 
 inline int ClientWidth(HWND w) {
   RECT r{};
