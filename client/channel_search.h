@@ -26,7 +26,6 @@ class ChannelSearchIndex {
   ChannelSearchIndex() = default;
   explicit ChannelSearchIndex(const std::vector<PlannedGroup>& plan);
 
-  size_t size() const { return entries_.size(); }
   const Entry& entry(size_t index) const { return entries_[index]; }
 
   // The indices of the channels whose name holds `text`, in tree order
